@@ -1,0 +1,34 @@
+#!/bin/bash
+# Static checks of a Windows output: machine type, imported DLLs, and
+# optionally the exact set of exported names.
+#   pe-check.sh OBJDUMP FILE pe32|pe32+ [EXPORTS-FILE]
+set -eu
+objdump=$1 file=$2 kind=$3 exports=${4:-}
+dump=$("$objdump" -p "$file")
+
+case $kind in
+  pe32)  want='file format pei-i386' magic='Magic[[:space:]]+010b' ;;
+  pe32+) want='file format pei-x86-64' magic='Magic[[:space:]]+020b' ;;
+  *) echo "unknown kind $kind"; exit 2 ;;
+esac
+"$objdump" -f "$file" | grep -q "$want" || { echo "FAIL: $file is not $want"; exit 1; }
+grep -Eq "$magic" <<<"$dump" || { echo "FAIL: $file has no $kind optional header"; exit 1; }
+
+# DLLs that every supported Windows ships.
+system='^(kernel32|advapi32|user32|gdi32|msvcrt|iphlpapi|winhttp|gdiplus|comctl32|shell32|ole32|oleaut32|crypt32|bcrypt|ws2_32|shlwapi|version|uxtheme|secur32|userenv)\.dll$'
+bad=0
+while read -r dll; do
+  if ! grep -Eqi "$system" <<<"$dll"; then echo "FAIL: $file imports $dll"; bad=1; fi
+done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
+[ $bad = 0 ] || exit 1
+
+if [ -n "$exports" ]; then
+  got=$(awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^[[:space:]]*\[/{print $NF;next} t&&NF==0{t=0}' <<<"$dump" | sort)
+  want=$(grep -v '^#' "$exports" | sed '/^$/d' | sort)
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: exports of $file differ from $exports"
+    diff <(echo "$want") <(echo "$got") || true
+    exit 1
+  fi
+fi
+echo "OK: $file ($kind)"

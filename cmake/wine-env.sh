@@ -1,0 +1,58 @@
+#!/bin/bash
+# The Wine prefix and X display that one build tree owns.
+#   wine-env.sh BUILD setup      create the prefix and display (once), keep the wineserver up
+#   wine-env.sh BUILD cleanup    stop the wineserver and the display
+#   wine-env.sh BUILD run EXE..  run a Windows program inside them
+# Sourcing it with BUILD set gives ty_wine_env and ty_wine_ensure.
+set -u
+
+ty_wine_env() {
+  export WINEPREFIX="$1/wineprefix" WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=" PATH="/usr/lib/wine:$PATH"
+  [ -f "$1/wine-display" ] && export DISPLAY="$(cat "$1/wine-display")"
+  return 0
+}
+
+ty_wine_ensure() {
+  local b=$1
+  mkdir -p "$b"
+  (
+    flock 9
+    if [ ! -f "$b/wine-display" ] || ! kill -0 "$(cat "$b/xvfb.pid" 2>/dev/null)" 2>/dev/null; then
+      local fdfile; fdfile=$(mktemp)
+      Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>"$fdfile" 9>&- </dev/null >/dev/null 2>&1 &
+      echo $! > "$b/xvfb.pid"
+      for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
+      echo ":$(tr -d '[:space:]' < "$fdfile")" > "$b/wine-display"
+      rm -f "$fdfile"
+    fi
+    if [ ! -f "$b/wineprefix/.ready" ]; then
+      ( unset DISPLAY; ty_wine_env "$b"; unset DISPLAY
+        wineboot --init </dev/null >/dev/null 2>&1 9>&-; wineserver -w 9>&- )
+      touch "$b/wineprefix/.ready"
+    fi
+  ) 9>"$b/wine.lock"
+  ty_wine_env "$b"
+  # A persistent wineserver makes each program start in a fraction of a second.
+  wineserver -p30 </dev/null >/dev/null 2>&1 || true
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  b=$(realpath -m "$1"); cmd=$2; shift 2
+  case $cmd in
+    setup)
+      ty_wine_ensure "$b"
+      wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1
+      echo "wine prefix $WINEPREFIX on display $DISPLAY" ;;
+    cleanup)
+      ty_wine_env "$b"
+      wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
+      [ -f "$b/xvfb.pid" ] && kill "$(cat "$b/xvfb.pid")" 2>/dev/null
+      rm -f "$b/xvfb.pid" "$b/wine-display"
+      echo "wine stopped" ;;
+    run)
+      ty_wine_ensure "$b"
+      exec wine64 "$@" ;;
+    *) echo "usage: $0 BUILD setup|cleanup|run EXE [ARGS...]" >&2; exit 2 ;;
+  esac
+fi

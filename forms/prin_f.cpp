@@ -1,0 +1,33 @@
+#include "prin_f.h"
+
+#include "app/globais.h"
+#include "foundation/log.h"
+
+TfrmPrin* frmPrin = nullptr;
+
+TfrmPrin::TfrmPrin() {
+  frmPrin = this;
+  create(L"TfrmPrin", L"Instalador", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_APPWINDOW,
+         CW_USEDEFAULT, CW_USEDEFAULT, 400, 300);
+  FormCreate();
+}
+
+void TfrmPrin::FormCreate() {
+  // The data folder exists before the first log line.
+  CreateDirectoryW(DIR_DADOS_EMPRESA_U.c_str(), nullptr);
+}
+
+void TfrmPrin::FormClose() { LogarStop(); }
+
+LRESULT TfrmPrin::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CLOSE:
+      FormClose();
+      DestroyWindow(handle());
+      return 0;
+    case WM_DESTROY:
+      ui::terminate_application();
+      return 0;
+  }
+  return default_handling(msg, wp, lp);
+}

@@ -1,0 +1,59 @@
+#include "log.h"
+
+#include <windows.h>
+
+#include "app/globais.h"
+#include "falha.h"
+#include "handle.h"
+#include "texto.h"
+
+namespace {
+void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
+  // Text mode on disk: every line feed, the closing one too, becomes CR LF.
+  std::wstring texto;
+  texto.reserve(linha.size() + 2);
+  for (wchar_t c : linha) {
+    if (c == L'\n') texto += L'\r';
+    texto += c;
+  }
+  texto += L"\r\n";
+  const std::string bytes = Para_std_string_UTF8(texto);
+  KernelHandle f(CreateFileW(arquivo.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return;
+  DWORD escritos = 0;
+  WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr);
+}
+
+std::wstring Carimbo() { return FormatDateTime(L"yyyy-mm-dd hh:nn:ss:zzz", Agora()); }
+std::wstring Pid() { return IntParaStr(GetCurrentProcessId()); }
+}  // namespace
+
+void Logar(const std::wstring& texto) {
+  Acrescentar_Linha(FN_LOG_U, Carimbo() + L" " + Pid() + L" " + texto);
+  if (Contem(texto, L"ERRO") || Contem(texto, L"ATENCAO") || Contem(texto, L"ATEN\u00C7\u00C3O"))
+    Logar_Erros(texto);
+}
+
+void Logar_Erros(const std::wstring& texto) {
+  Acrescentar_Linha(FN_LOG_ERROS_U, Carimbo() + L" " + NOME_EXE_U + L" " + Pid() + L" " + texto);
+}
+
+std::wstring Linha_Excecao(const std::wstring& texto, const std::exception& e) {
+  const DWORD ultimo = GetLastError();  // whatever system call failed last
+  return L"**ERRO** " + texto + L" E.Message[" + Mensagem_Da_Excecao(e) + L"] [" +
+         Texto_Erro_Sistema(ultimo) + L"]";
+}
+
+void Logar_Excecao(const std::wstring& texto, const std::exception& e) {
+  Logar(Linha_Excecao(texto, e));
+}
+
+void LogarStop() {
+  try {
+    Logar(L"STOP " + NOME_EXE_U + L" ================");
+    Logar(std::wstring(60, L'='));
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em LogarStop", e);
+  }
+}

@@ -1,0 +1,14 @@
+// The program's log and the error log that every program of the same
+// company code shares. Each line opens, appends and closes its file; a line
+// that cannot be written is lost without a word.
+#pragma once
+#include <exception>
+#include <string>
+
+void Logar(const std::wstring& texto);
+void Logar_Erros(const std::wstring& texto);
+void Logar_Excecao(const std::wstring& texto, const std::exception& e);
+void LogarStop();
+
+// The exception line, as Logar_Excecao writes it.
+std::wstring Linha_Excecao(const std::wstring& texto, const std::exception& e);

@@ -1,0 +1,23 @@
+#!/bin/bash
+# Installs what a fresh Debian 12 machine lacks to build and test everything.
+# Run as root; safe to run again.
+set -eu
+packages=(
+  cmake make python3 openssl zip unzip xdotool imagemagick fonts-noto-core
+  mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+  wine wine64 xvfb xauth x11-utils
+  googletest libgtest-dev libgmock-dev nlohmann-json3-dev
+  g++ clang libclang-rt-14-dev zlib1g-dev libssl-dev python3-cryptography
+  iproute2 util-linux procps
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+echo "set-up complete"
