@@ -3,46 +3,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "app/globais.h"
 #include "foundation/falha.h"
+#include "foundation/teste_log.h"
 #include "foundation/texto.h"
 
 namespace {
-std::string Ler(const std::wstring& arquivo) {
-  std::ifstream f(arquivo.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// Log files in a fresh folder of their own for each test.
 class Log : public ::testing::Test {
 protected:
-  void SetUp() override {
-    wchar_t tmp[MAX_PATH];
-    GetTempPathW(MAX_PATH, tmp);
-    pasta_ = std::wstring(tmp) + L"log_test_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-             std::to_wstring(GetTickCount64()) + L"\\";
-    CreateDirectoryW(pasta_.c_str(), nullptr);
-    salvo_ = {FN_LOG_U, FN_LOG_ERROS_U};
-    FN_LOG_U = pasta_ + L"PROGRAMA.LOG";
-    FN_LOG_ERROS_U = pasta_ + L"TELLUR_ERROS.LOG";
-  }
-  void TearDown() override {
-    DeleteFileW(FN_LOG_U.c_str());
-    DeleteFileW(FN_LOG_ERROS_U.c_str());
-    RemoveDirectoryW(pasta_.c_str());
-    FN_LOG_U = salvo_.first;
-    FN_LOG_ERROS_U = salvo_.second;
-  }
-  std::string log() { return Ler(FN_LOG_U); }
-  std::string erros() { return Ler(FN_LOG_ERROS_U); }
-  std::wstring pasta_;
-  std::pair<std::wstring, std::wstring> salvo_;
+  std::string log() { return iso_.log(); }
+  std::string erros() { return iso_.erros(); }
+  LogIsolado iso_;
 };
 
 const std::string PID = std::to_string(GetCurrentProcessId());
@@ -64,7 +37,7 @@ TEST_F(Log, RoteamentoParaOLogDeErros) {
       {L"ATEN\u00C7\u00C3O", true}, {L"aten\u00E7\u00E3o", false},    {L"tudo bem", false},
   };
   for (auto [texto, copiado] : casos) {
-    DeleteFileW(FN_LOG_ERROS_U.c_str());
+    iso_.limpar();
     Logar(texto);
     EXPECT_EQ(!erros().empty(), copiado) << Para_std_string_UTF8(texto);
   }
@@ -73,7 +46,7 @@ TEST_F(Log, RoteamentoParaOLogDeErros) {
 TEST_F(Log, TextoVazioEQuebrasDeLinha) {
   Logar(L"");
   EXPECT_TRUE(std::regex_match(log(), std::regex(CARIMBO + " " + PID + " \r\n")));
-  DeleteFileW(FN_LOG_U.c_str());
+  iso_.limpar();
   Logar(L"um\ndois\nERRO tres");
   EXPECT_TRUE(std::regex_match(log(), std::regex(CARIMBO + " " + PID + " um\r\ndois\r\nERRO tres\r\n")));
   EXPECT_NE(erros().find(" um\r\ndois\r\nERRO tres\r\n"), std::string::npos);
@@ -98,7 +71,7 @@ TEST_F(Log, StopEPastaAusente) {
   EXPECT_NE(l.find(" STOP " + Para_std_string_UTF8(NOME_EXE_U) + " ================\r\n"), std::string::npos);
   EXPECT_NE(l.find(" " + std::string(60, '=') + "\r\n"), std::string::npos);
 
-  FN_LOG_U = pasta_ + L"nao_existe\\X.LOG";
+  FN_LOG_U = iso_.pasta() + L"nao_existe\\X.LOG";
   Logar(L"ERRO perdido no log, mas nao no de erros");
   EXPECT_EQ(GetFileAttributesW(FN_LOG_U.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(erros().find("ERRO perdido"), std::string::npos);

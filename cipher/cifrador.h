@@ -1,0 +1,132 @@
+/* Public interface of the Cifrador encryption library (Cifrador64.dll,
+ * Cifrador32.dll, and the native build). Every export has C linkage and an
+ * undecorated name; the 32-bit build uses stdcall. Results of 0 or more are
+ * success, negative results are error codes (aesErrorText gives the text). */
+#ifndef CIFRADOR_H
+#define CIFRADOR_H
+
+#include <stdint.h>
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define AES_CALL __stdcall
+#else
+#define AES_CALL
+#endif
+
+#if defined(CIFRADOR_BUILD)
+#if defined(_WIN32)
+#define AES_API __declspec(dllexport)
+#else
+#define AES_API __attribute__((visibility("default")))
+#endif
+#else
+#define AES_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define AES_CONTROL_BLOCK_SIZE 284
+
+#define AES_DEFAULT_CONTROL "*"
+#define AES_ATTACH_PKCS7 1
+#define AES_ECB_MODE 0
+#define AES_CBC_MODE 2
+#define AES_ENCRYPT 0
+#define AES_DECRYPT 4
+#define AES_GET_VERSION 101
+#define AES_GET_CONTROL_SIZE 102
+#define AES_GET_MARKED_VERSION 103
+#define AES_GET_MARKED_BUILD 104
+#define AES_NIBBLE_METHOD 0
+#define AES_SHA256_METHOD 1
+#define AES_PAD_ZERO 6
+#define AES_PAD_SPACE 7
+#define AES_PAD_RANDOM 8
+#define AES_PAD_PKCS7 9
+
+#define AES_ATTACH_OK 999
+
+/* Error codes, as aesErrorText names them. */
+#define AES_ERR_NOT_MULTIPLE_16 (-2)
+#define AES_ERR_KEY_DIRECTION (-3)
+#define AES_ERR_KEY_DATA (-4)
+#define AES_ERR_CIPHER_MODE (-5)
+#define AES_ERR_CIPHER_STATE (-6)
+#define AES_ERR_BLOCK_LENGTH (-7)
+#define AES_ERR_NOT_INITIALIZED (-8)
+#define AES_ERR_CORRUPTED (-9)
+#define AES_ERR_INTERNAL (-10)
+#define AES_ERR_PASS_PHRASE (-11)
+#define AES_ERR_OPEN_FILE (-12)
+#define AES_ERR_CREATE_FILE (-13)
+#define AES_ERR_READ_FILE (-14)
+#define AES_ERR_WRITE_FILE (-15)
+#define AES_ERR_PAD_CHOICE (-16)
+#define AES_ERR_HEX_DIGIT (-17)
+#define AES_ERR_NIBBLE_DIGIT (-18)
+#define AES_ERR_NOT_ATTACHED (-19)
+#define AES_ERR_KEY_METHOD (-21)
+#define AES_ERR_BUFFER_SMALL (-22)
+#define AES_ERR_BUFFER_64K (-23)
+#define AES_ERR_PKCS7_PADDING (-24)
+
+/* Control: NULL or AES_DEFAULT_CONTROL for the library's own block, else a
+ * caller's block of AES_CONTROL_BLOCK_SIZE bytes. */
+AES_API int32_t AES_CALL aesAttach(int32_t Flags);
+AES_API int32_t AES_CALL aesInitAES(const unsigned char* KeyBuf, const unsigned char* Vector,
+                                    int32_t Mode, int32_t Direction, void* Control);
+AES_API int32_t AES_CALL aesVerifyControl(void* Control);
+AES_API int32_t AES_CALL aesEncryptBlocks(void* Control, const unsigned char* Data, int32_t DataLen,
+                                          unsigned char* Buffer);
+AES_API int32_t AES_CALL aesDecryptBlocks(void* Control, const unsigned char* Data, int32_t DataLen,
+                                          unsigned char* Buffer);
+AES_API int32_t AES_CALL aesEncryptFile(void* Control, const char* InputFile, const char* OutputFile);
+AES_API int32_t AES_CALL aesDecryptFile(void* Control, const char* InputFile, const char* OutputFile);
+AES_API int32_t AES_CALL aesEncryptWrite(void* Control, const unsigned char* Data, int32_t DataLen,
+                                         const char* OutputFile);
+AES_API int32_t AES_CALL aesReadDecrypt(void* Control, const char* InputFile, unsigned char* Buffer,
+                                        int32_t BufLen);
+AES_API int32_t AES_CALL aesSha256(const char* DataPtr, unsigned char* Hash);
+AES_API int32_t AES_CALL aesSha256Data(const unsigned char* DataPtr, int32_t DataLen, unsigned char* Hash);
+AES_API int32_t AES_CALL aesSha256File(const char* FileName, unsigned char* Hash);
+AES_API int32_t AES_CALL aesMakeUserKey(const char* UserPhrase, unsigned char* KeyBuffer, int32_t Flags);
+AES_API int32_t AES_CALL aesByteToHex(const unsigned char* Buffer, int32_t BufLen, char* HexBuf);
+AES_API int32_t AES_CALL aesHexToByte(const char* HexBuf, int32_t HexBytes, unsigned char* ByteBuf);
+AES_API int32_t AES_CALL aesPadBuffer(unsigned char* Ptr, int32_t BufLen, int32_t PadControl);
+AES_API int32_t AES_CALL aesMakeRandom(unsigned char* Buffer, int32_t BufSize);
+AES_API int32_t AES_CALL aesXorBits(const unsigned char* XorBuf, int32_t XorLen, const unsigned char* InBuf,
+                                    unsigned char* OutBuf, int32_t BufLen);
+AES_API int32_t AES_CALL aesErrorText(int32_t ErrCode, char* Buffer, int32_t BufLen);
+AES_API int32_t AES_CALL aesGetInteger(void* Control, int32_t ParamName);
+AES_API int32_t AES_CALL aesSleep(int32_t MilliSecs);
+
+/* Function-pointer types for callers that bind the exports by name. */
+typedef int32_t(AES_CALL* aesAttach_fn)(int32_t);
+typedef int32_t(AES_CALL* aesInitAES_fn)(const unsigned char*, const unsigned char*, int32_t, int32_t, void*);
+typedef int32_t(AES_CALL* aesVerifyControl_fn)(void*);
+typedef int32_t(AES_CALL* aesEncryptBlocks_fn)(void*, const unsigned char*, int32_t, unsigned char*);
+typedef int32_t(AES_CALL* aesDecryptBlocks_fn)(void*, const unsigned char*, int32_t, unsigned char*);
+typedef int32_t(AES_CALL* aesEncryptFile_fn)(void*, const char*, const char*);
+typedef int32_t(AES_CALL* aesDecryptFile_fn)(void*, const char*, const char*);
+typedef int32_t(AES_CALL* aesEncryptWrite_fn)(void*, const unsigned char*, int32_t, const char*);
+typedef int32_t(AES_CALL* aesReadDecrypt_fn)(void*, const char*, unsigned char*, int32_t);
+typedef int32_t(AES_CALL* aesSha256_fn)(const char*, unsigned char*);
+typedef int32_t(AES_CALL* aesSha256Data_fn)(const unsigned char*, int32_t, unsigned char*);
+typedef int32_t(AES_CALL* aesSha256File_fn)(const char*, unsigned char*);
+typedef int32_t(AES_CALL* aesMakeUserKey_fn)(const char*, unsigned char*, int32_t);
+typedef int32_t(AES_CALL* aesByteToHex_fn)(const unsigned char*, int32_t, char*);
+typedef int32_t(AES_CALL* aesHexToByte_fn)(const char*, int32_t, unsigned char*);
+typedef int32_t(AES_CALL* aesPadBuffer_fn)(unsigned char*, int32_t, int32_t);
+typedef int32_t(AES_CALL* aesMakeRandom_fn)(unsigned char*, int32_t);
+typedef int32_t(AES_CALL* aesXorBits_fn)(const unsigned char*, int32_t, const unsigned char*, unsigned char*, int32_t);
+typedef int32_t(AES_CALL* aesErrorText_fn)(int32_t, char*, int32_t);
+typedef int32_t(AES_CALL* aesGetInteger_fn)(void*, int32_t);
+typedef int32_t(AES_CALL* aesSleep_fn)(int32_t);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
