@@ -3,6 +3,7 @@
 // name, so this program runs alone.
 #include <gtest/gtest.h>
 
+#include "foundation/processos.h"
 #include "foundation/texto.h"
 #include "services/instalar_servico.h"
 #include "services/nome_servico.h"
@@ -49,4 +50,8 @@ TEST(InstalacaoDoAgente, NovaComBrancosNoCaminho) {
   EXPECT_TRUE(ServicoRodando(L"TELLURYVOSERVICE"));
   EXPECT_EQ(PararServico(L"TELLURYVOSERVICE"), L"OK");
   EXPECT_FALSE(ServicoRodando(L"TELLURYVOSERVICE"));
+
+  // Never run from a prefix of the path.
+  EXPECT_FALSE(Tem_Em_ActiveTasks(L"PROGRAM.EXE"));
+  PararProcesso(L"PROGRAM.EXE");
 }

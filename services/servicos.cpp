@@ -2,6 +2,7 @@
 
 #include "foundation/falha.h"
 #include "foundation/log.h"
+#include "foundation/processos.h"
 #include "foundation/texto.h"
 
 namespace {
@@ -48,6 +49,19 @@ bool Esperar_Estado(SC_HANDLE servico, DWORD alvo, DWORD estado) {
     if (QueryServiceStatus(servico, &status)) estado = status.dwCurrentState;
   }
   return estado == alvo;
+}
+
+// Once the QUDSB service is down no QUDS.EXE may be left running: at most
+// six looks, six waits of 1 s and five ends of the process.
+void Garantir_Fim_Do_Programa_QUDSB() {
+  const std::wstring exe = L"QUDS.EXE";
+  if (!Tem_Em_ActiveTasks(exe)) return;
+  Esperar_Segundos(1);
+  for (int i = 0; i < 5; ++i) {
+    if (!Tem_Em_ActiveTasks(exe)) return;
+    Esperar_Segundos(1);
+    PararProcesso(exe);
+  }
 }
 }  // namespace
 
@@ -205,6 +219,8 @@ std::wstring PararServico(const std::wstring& servico) {
         }
       }
     }
+    // Compared untrimmed: "qudsb " stops the service but has no follow-up.
+    if (AnsiUpperCase(servico) == L"QUDSB") Garantir_Fim_Do_Programa_QUDSB();
   } catch (const std::exception& e) {
     Logar_Excecao(L"ERRO em PararServico", e);
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/falha.h"
+#include "foundation/processos.h"
 #include "foundation/teste_log.h"
 #include "services/servico_de_teste.h"
 
@@ -166,4 +167,34 @@ TEST_F(Servicos, PartidaLentaDentroDaEspera) {
   EXPECT_GE(sondagens, 3);
   EXPECT_LE(sondagens, 7);
   EXPECT_TRUE(ServicoRodando(L"SRVPELM"));
+}
+
+// The one service whose stop also makes sure its program is gone. The
+// program here is a second QUDS.EXE that outlives the service.
+TEST_F(Servicos, ParadaDoQUDSBEncerraOProgramaQUDS) {
+  teste::ServicoDoTeste servico(L"QUDSB");
+  Registrar(L"QUDS.EXE");
+  teste::PastaDoTeste outra;
+  teste::Processo programa(teste::Copiar_Fixture(L"TELLURYVO.EXE", outra(), L"quds.exe"));
+  ASSERT_TRUE(programa.rodando());
+  ASSERT_EQ(IniciarServico(L"QUDSB"), L"OK");
+
+  // Compared untrimmed: with a blank the service stops, the program stays.
+  EXPECT_EQ(PararServico(L"qudsb "), L"OK");
+  EXPECT_EQ(ServiceGetStatus(L"", L"QUDSB"), SERVICE_STOPPED);
+  EXPECT_TRUE(programa.rodando());
+  EXPECT_EQ(log().find("PararProcesso"), std::string::npos);
+
+  ASSERT_EQ(IniciarServico(L"QUDSB"), L"OK");
+  iso_.limpar();
+  EXPECT_EQ(PararServico(L"qudsb"), L"OK");
+  EXPECT_EQ(ServiceGetStatus(L"", L"QUDSB"), SERVICE_STOPPED);
+  EXPECT_FALSE(programa.rodando());
+  EXPECT_FALSE(Tem_Em_ActiveTasks(L"QUDS.EXE"));
+  EXPECT_TRUE(Tem(log(), L" [QUDS.EXE] Terminado em PararProcesso\r\n")) << log();
+
+  // Nothing left to end: the follow-up only looks.
+  iso_.limpar();
+  EXPECT_EQ(PararServico(L"QUDSB"), PARAR_RECUSADO);
+  EXPECT_EQ(log().find("Terminado"), std::string::npos);
 }
