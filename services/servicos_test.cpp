@@ -137,27 +137,43 @@ TEST_F(Servicos, ParadaQueTerminaNaSetimaSondagem) {
   EXPECT_EQ(log().find("parado em PararServico"), std::string::npos);
 }
 
-TEST_F(Servicos, ParadaQueNaoTerminaATempo) {
-  teste::ServicoDoTeste servico(L"MFTPSRV");
-  Registrar(L"MFTPS.EXE", "parada_ms=12000\r\n");
-  ASSERT_EQ(IniciarServico(L"MFTPSRV"), L"OK");
-  EXPECT_EQ(PararServico(L"MFTPSRV"), NAO_PARADO);
+// A stop or a start that takes 12 s: the wait gives up after its 20 polls
+// and the service is left pending, which counts as not running.
+struct EsperaLonga {
+  const wchar_t* exe;
+  const wchar_t* servico;
+  const char* chave;
+  bool parada;
+  const wchar_t* resultado;
+  const wchar_t* linha;
+  DWORD pendente;
+};
+void PrintTo(const EsperaLonga& c, std::ostream* os) { *os << (c.parada ? "parada" : "partida"); }
+class EsperaQueNaoTerminaATempo : public Servicos, public ::testing::WithParamInterface<EsperaLonga> {};
+
+TEST_P(EsperaQueNaoTerminaATempo, DesisteAposVinteSondagens) {
+  const EsperaLonga& c = GetParam();
+  teste::ServicoDoTeste servico(c.servico);
+  Registrar(c.exe, c.chave);
+  if (c.parada) {
+    ASSERT_EQ(IniciarServico(c.servico), L"OK");
+  }
+  EXPECT_EQ(c.parada ? PararServico(c.servico) : IniciarServico(c.servico), c.resultado);
   EXPECT_EQ(servicos_detalhe::Sondagens_Da_Ultima_Espera(), 20);
-  EXPECT_TRUE(Tem(log(), L" Servi\u00E7o [MFTPSRV] n\u00E3o foi parado em PararServico\r\n"));
-  // Still on its way down: pending counts as not running.
-  EXPECT_EQ(ServiceGetStatus(L"", L"MFTPSRV"), SERVICE_STOP_PENDING);
-  EXPECT_FALSE(ServicoRodando(L"MFTPSRV"));
+  EXPECT_TRUE(Tem(log(), c.linha)) << log();
+  EXPECT_EQ(ServiceGetStatus(L"", c.servico), static_cast<int>(c.pendente));
+  EXPECT_FALSE(ServicoRodando(c.servico));
 }
 
-TEST_F(Servicos, PartidaQueNaoTerminaATempo) {
-  teste::ServicoDoTeste servico(L"SEOVLSRV");
-  Registrar(L"OVLSRV.EXE", "partida_ms=12000\r\n");
-  EXPECT_EQ(IniciarServico(L"seOvlSrv"), NAO_INICIADO);
-  EXPECT_EQ(servicos_detalhe::Sondagens_Da_Ultima_Espera(), 20);
-  EXPECT_TRUE(Tem(log(), L" status_do_servico.dwCurrentState!=SERVICE_RUNNING em IniciarServico\r\n"));
-  EXPECT_EQ(ServiceGetStatus(L"", L"SEOVLSRV"), SERVICE_START_PENDING);
-  EXPECT_FALSE(ServicoRodando(L"SEOVLSRV"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Servicos, EsperaQueNaoTerminaATempo,
+    ::testing::Values(
+        EsperaLonga{L"MFTPS.EXE", L"MFTPSRV", "parada_ms=12000\r\n", true, NAO_PARADO.c_str(),
+                    L" Servi\u00E7o [MFTPSRV] n\u00E3o foi parado em PararServico\r\n", SERVICE_STOP_PENDING},
+        EsperaLonga{L"OVLSRV.EXE", L"seOvlSrv", "partida_ms=12000\r\n", false, NAO_INICIADO.c_str(),
+                    L" status_do_servico.dwCurrentState!=SERVICE_RUNNING em IniciarServico\r\n",
+                    SERVICE_START_PENDING}),
+    [](const auto& info) { return std::string(info.param.parada ? "Parada" : "Partida"); });
 
 TEST_F(Servicos, PartidaLentaDentroDaEspera) {
   teste::ServicoDoTeste servico(L"SRVPELM");

@@ -5,8 +5,9 @@
 //   started by the Service Control Manager: runs until asked to stop.
 // Test switches live beside the executable, in "<file name>.ini", section
 // [teste]:
-//   partida_ms=N    stays START_PENDING for N milliseconds before it runs
-//   parada_ms=N     stays STOP_PENDING for N milliseconds before it stops
+//   partida=N, partida_ms=N   stays START_PENDING for N seconds (or
+//                             milliseconds) before it runs
+//   parada=N, parada_ms=N     stays STOP_PENDING as long before it stops
 //   registro=recusar    /INSTALL registers nothing
 //   registro=sem_aspas  /INSTALL registers the path without quotes
 #include <windows.h>
@@ -34,8 +35,11 @@ std::wstring Chave(const wchar_t* nome) {
   GetPrivateProfileStringW(L"teste", nome, L"", valor, 256, (caminho_proprio + L".ini").c_str());
   return valor;
 }
-int Milissegundos(const wchar_t* nome) {
-  return static_cast<int>(GetPrivateProfileIntW(L"teste", nome, 0, (caminho_proprio + L".ini").c_str()));
+// A delay given in seconds under `nome` or in milliseconds under `nome`_ms.
+int Milissegundos(const std::wstring& nome) {
+  const std::wstring ini = caminho_proprio + L".ini";
+  const UINT segundos = GetPrivateProfileIntW(L"teste", nome.c_str(), 0, ini.c_str());
+  return static_cast<int>(GetPrivateProfileIntW(L"teste", (nome + L"_ms").c_str(), segundos * 1000, ini.c_str()));
 }
 
 void Informar(DWORD estado, DWORD espera_ms = 0) {
@@ -71,10 +75,10 @@ void WINAPI Principal(DWORD, wchar_t**) {
   if (status_handle == nullptr) return;
   pedido_de_parada = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Informar(SERVICE_START_PENDING, 1000);
-  Demorar(SERVICE_START_PENDING, Milissegundos(L"partida_ms"));
+  Demorar(SERVICE_START_PENDING, Milissegundos(L"partida"));
   Informar(SERVICE_RUNNING);
   WaitForSingleObject(pedido_de_parada, INFINITE);
-  Demorar(SERVICE_STOP_PENDING, Milissegundos(L"parada_ms"));
+  Demorar(SERVICE_STOP_PENDING, Milissegundos(L"parada"));
   Informar(SERVICE_STOPPED);
 }
 
