@@ -13,8 +13,9 @@ set(TY_TLS_DIR ${CMAKE_BINARY_DIR}/tls)
 set(TY_HOSPEDEIRO_PULAR 77)
 
 if(WIN32 AND TY_RUNS_HERE)
-  # The template prefix that every host lays its own layer over (~15 s, once).
-  add_test(NAME hospedeiro.modelo COMMAND ${TY_HOSPEDEIRO} --build ${CMAKE_BINARY_DIR} --preparar)
+  # The template prefix that every host lays its own layer over, and the layer
+  # that trusts the test CA (~20 s, once).
+  add_test(NAME hospedeiro.modelo COMMAND ${TY_HOSPEDEIRO} --build ${CMAKE_BINARY_DIR} --preparar --ca)
   set_tests_properties(hospedeiro.modelo PROPERTIES FIXTURES_SETUP hospedeiro
     SKIP_RETURN_CODE ${TY_HOSPEDEIRO_PULAR} TIMEOUT 180 LABELS hospedeiro)
 endif()
