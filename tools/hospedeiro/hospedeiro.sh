@@ -249,7 +249,8 @@ preparar_camada_ca() {
     # shellcheck disable=SC2016
     unshare --mount -- bash -c 'mount -t overlay overlay \
         -o "lowerdir=$1,upperdir=$2/camada,workdir=$2/trabalho" "$2/prefixo" 2>/dev/null &&
-      bash "$3" "$2/prefixo" "$4"' _ "$modelo" "$d" "$raiz/tools/tls/confiar-ca.sh" "$tls" 9>&- || exit 1
+      bash "$3" "$2/prefixo" "$4"' _ "$modelo" "$d" "$raiz/tools/tls/confiar-ca.sh" "$tls" 9>&- ||
+      { rm -rf "$d"; exit 1; }
     rm -rf "$d/trabalho" "$d/prefixo"
     echo "$marca" > "$d/.pronto"
   ) 9>"$base/ca.lock"
@@ -261,7 +262,7 @@ camada_ca=""
 if [ $wine = 1 ] || [ $preparar = 1 ]; then
   preparar_modelo
   if [ $ca = 1 ]; then
-    if preparar_camada_ca; then camada_ca=$base/ca/camada; else rm -rf "$base/ca"; fi
+    preparar_camada_ca && camada_ca=$base/ca/camada
   fi
   [ $preparar = 1 ] && { echo "template prefix $modelo${camada_ca:+, test CA layer $camada_ca}"; exit 0; }
 fi
