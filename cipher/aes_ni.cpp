@@ -88,10 +88,19 @@ NI void NiDecifrarEcb(const uint8_t* chaves, const uint8_t* in, uint8_t* out, si
 NI void NiCifrarCbc(const uint8_t* chaves, const uint8_t* iv, const uint8_t* in, uint8_t* out, size_t blocos) {
   __m128i k[15];
   CarregarChaves(chaves, k);
-  __m128i cadeia = Ler(iv);
-  for (; blocos; --blocos, in += 16, out += 16) {
-    cadeia = Cifrar(k, _mm_xor_si128(Ler(in), cadeia));
-    Gravar(out, cadeia);
+  if (!blocos) return;
+  // The last round's key also carries the next block's input and first key,
+  // so the chain waits on AES rounds only.
+  const __m128i dobra = _mm_xor_si128(k[14], k[0]);
+  __m128i x = _mm_xor_si128(_mm_xor_si128(Ler(in), Ler(iv)), k[0]);
+  for (;;) {
+    for (int r = 1; r < 14; ++r) x = _mm_aesenc_si128(x, k[r]);
+    Gravar(out, _mm_aesenclast_si128(x, k[14]));
+    if (--blocos == 0) break;
+    in += 16;
+    out += 16;
+    // Read only after the output before it is written, as block-by-block order demands.
+    x = _mm_aesenclast_si128(x, _mm_xor_si128(dobra, Ler(in)));
   }
 }
 
@@ -102,14 +111,17 @@ NI void NiDecifrarCbc(const uint8_t* chaves, const uint8_t* iv, const uint8_t* i
   __m128i cadeia = Ler(iv);
   if (lote)
     for (; blocos >= kLote; blocos -= kLote, in += 16 * kLote, out += 16 * kLote) {
-      __m128i c[kLote], x[kLote];
+      __m128i x[kLote];
 #pragma GCC unroll 8
-      for (int i = 0; i < kLote; ++i) x[i] = c[i] = Ler(in + 16 * i);
+      for (int i = 0; i < kLote; ++i) x[i] = Ler(in + 16 * i);
+      const __m128i seguinte = x[kLote - 1];
       DecifrarLote(k, x);
-      Gravar(out, _mm_xor_si128(x[0], cadeia));
+      // From the last block back: each output overwrites only an input that
+      // is no longer needed when the output is the input.
 #pragma GCC unroll 8
-      for (int i = 1; i < kLote; ++i) Gravar(out + 16 * i, _mm_xor_si128(x[i], c[i - 1]));
-      cadeia = c[kLote - 1];
+      for (int i = kLote - 1; i > 0; --i) Gravar(out + 16 * i, _mm_xor_si128(x[i], Ler(in + 16 * (i - 1))));
+      Gravar(out, _mm_xor_si128(x[0], cadeia));
+      cadeia = seguinte;
     }
   // The input block is read before its output is written, as the table form does.
   for (; blocos; --blocos, in += 16, out += 16) {
