@@ -1,0 +1,22 @@
+#!/bin/sh
+# A 32-bit stdcall caller owes its callee only 4-byte stack alignment. Every
+# function of the DLL that puts an SSE operand needing 16-byte alignment on
+# its own stack must therefore realign the stack itself.
+# Usage: stack-align-check.sh <objdump> <dll>
+set -eu
+objdump=$1
+dll=$2
+"$objdump" -d --no-show-raw-insn "$dll" | awk '
+  /^[0-9a-f]+ <.*>:$/ { fim(); nome = $2; realinha = 0; usa = 0; next }
+  /and +\$0xfffffff0,%esp/ { realinha = 1 }
+  # Legacy SSE forms with a stack memory operand; the unaligned moves and the
+  # scalar loads are the only ones that accept any address.
+  /%xmm/ && /\(%e(sp|bp)/ && !/(movups|movdqu|movupd|movss|movsd|movd|movq|movlps|movhps|movlpd|movhpd|lddqu|pinsr|pextr|cvt)/ {
+    if (!usa) exemplo = $0
+    usa = 1
+  }
+  function fim() {
+    if (usa && !realinha) { print "not realigned: " nome " " exemplo; falhas++ }
+  }
+  END { fim(); exit falhas ? 1 : 0 }
+'
