@@ -150,6 +150,9 @@ AES_API int32_t AES_CALL aesEncryptWrite(void* Control, const unsigned char* Dat
   if (r < 0) return r;
   if (DataLen > kCorrida) return AES_ERR_BUFFER_64K;
   if (DataLen < 0) return AES_ERR_BLOCK_LENGTH;
+  // Without a buffer there is nothing to encrypt and no room for the
+  // padding: the run buffer's stale bytes would be written as ciphertext.
+  if (!Data && (DataLen > 0 || Pkcs7())) return AES_ERR_BLOCK_LENGTH;
   Arquivo saida = Arquivo::Criar(OutputFile);
   if (!saida) return AES_ERR_CREATE_FILE;
   if (!Pkcs7()) {

@@ -249,6 +249,7 @@ TEST_P(Arquivos, Refusals) {
       {"write, damaged", c.aesEncryptWrite(danificado.data(), dados, 16, sa), AES_ERR_CORRUPTED},
       {"write, over 64K", c.aesEncryptWrite(e.data(), dados, 65537, sa), AES_ERR_BUFFER_64K},
       {"write, negative", c.aesEncryptWrite(e.data(), dados, -1, sa), AES_ERR_BLOCK_LENGTH},
+      {"write, no data", c.aesEncryptWrite(e.data(), nullptr, 32, ausente.c_str()), AES_ERR_BLOCK_LENGTH},
       {"write, no output", c.aesEncryptWrite(e.data(), dados, 16, semPasta.c_str()), AES_ERR_CREATE_FILE},
       {"read, not sealed", c.aesReadDecrypt(zero.data(), cl, buffer, 64), AES_ERR_NOT_INITIALIZED},
       {"read, no input", c.aesReadDecrypt(d.data(), ausente.c_str(), buffer, 64), AES_ERR_OPEN_FILE},
@@ -271,6 +272,25 @@ TEST_P(Arquivos, FilesBeyondTheCountsAreRefused) {
     EXPECT_EQ(c.aesDecryptFile(d.data(), grande.c_str(), saida.c_str()), AES_ERR_BLOCK_LENGTH);
     EXPECT_FALSE(Existe(saida));
   }
+}
+
+// A NULL Data holds nothing to encrypt and no room for padding: refused
+// unless there is neither (an empty buffer in the header format).
+TEST_P(Arquivos, WriteWithoutData) {
+  const Cifrador& c = Cif();
+  const std::string cifrado = Caminho("cifrado"), volta = Caminho("volta");
+  Formatar(Formato::Pkcs7);
+  Bloco e = Iniciar(AES_ECB_MODE, AES_ENCRYPT);
+  EXPECT_EQ(c.aesEncryptWrite(e.data(), nullptr, 0, cifrado.c_str()), AES_ERR_BLOCK_LENGTH);
+  EXPECT_FALSE(Existe(cifrado));
+  Formatar(Formato::Cabecalho);
+  e = Iniciar(AES_ECB_MODE, AES_ENCRYPT);
+  EXPECT_EQ(c.aesEncryptWrite(e.data(), nullptr, 16, cifrado.c_str()), AES_ERR_BLOCK_LENGTH);
+  EXPECT_FALSE(Existe(cifrado));
+  ASSERT_EQ(c.aesEncryptWrite(e.data(), nullptr, 0, cifrado.c_str()), 0);
+  EXPECT_EQ(LerArquivo(cifrado), Bytes{0});
+  Bloco d = Iniciar(AES_ECB_MODE, AES_DECRYPT);
+  EXPECT_EQ(c.aesDecryptFile(d.data(), cifrado.c_str(), volta.c_str()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Arquivos, testing::Values(Caminho::Acelerado, Caminho::Tabelas),

@@ -54,7 +54,8 @@ extern "C" {
  * AES_ERR_BLOCK_LENGTH  a negative length (block exports, aesEncryptWrite, aesSha256Data,
  *                       aesPadBuffer), a DataLen past 268435440 for the block exports, a
  *                       file too large for a 32-bit result, a header pad count larger
- *                       than the decrypted last run, an aesByteToHex count past 2^30.
+ *                       than the decrypted last run, an aesByteToHex count past 2^30,
+ *                       aesEncryptWrite with a NULL Data that has bytes or padding to hold.
  * AES_ERR_BUFFER_SMALL  also aesErrorText with a BufLen below 1 (nothing is written) and
  *                       aesReadDecrypt with a negative BufLen. */
 #define AES_ERR_NOT_MULTIPLE_16 (-2)
