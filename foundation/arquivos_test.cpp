@@ -7,6 +7,7 @@
 
 #include "foundation/falha.h"
 #include "foundation/teste_log.h"
+#include "foundation/teste_pastas.h"
 #include "foundation/texto.h"
 
 namespace {
@@ -21,22 +22,6 @@ protected:
     return caminho;
   }
   static std::string Ler(const std::wstring& caminho) { return LogIsolado::Ler(caminho); }
-  static void Apagar_Arvore(const std::wstring& pasta) {
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((pasta + L"*").c_str(), &d);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring n = d.cFileName;
-        if (n == L"." || n == L"..") continue;
-        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          Apagar_Arvore(pasta + n + L"\\");
-        else
-          DeleteFileW((pasta + n).c_str());
-      } while (FindNextFileW(h, &d));
-      FindClose(h);
-    }
-    RemoveDirectoryW(pasta.c_str());
-  }
   // The name as the folder stores it.
   std::wstring Nome_Guardado(const std::wstring& nome) {
     WIN32_FIND_DATAW d;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "foundation/teste_log.h"
+#include "foundation/teste_pastas.h"
 #include "foundation/texto.h"
 
 namespace {
@@ -39,22 +40,6 @@ void Listar(const std::wstring& pasta, const std::string& rel, std::set<std::str
   FindClose(h);
 }
 
-void Apagar_Arvore(const std::wstring& pasta) {
-  WIN32_FIND_DATAW d;
-  HANDLE h = FindFirstFileW((pasta + L"*").c_str(), &d);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring n = d.cFileName;
-      if (n == L"." || n == L"..") continue;
-      if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        Apagar_Arvore(pasta + n + L"\\");
-      else
-        DeleteFileW((pasta + n).c_str());
-    } while (FindNextFileW(h, &d));
-    FindClose(h);
-  }
-  RemoveDirectoryW(pasta.c_str());
-}
 
 class DesZipar : public ::testing::Test {
 protected:
