@@ -126,6 +126,19 @@ TEST_F(Arquivos, ApagaPorMascara) {
   EXPECT_EQ(log_.log(), "");
 }
 
+TEST_F(Arquivos, MascaraSemPastaApagaNaPastaAtual) {
+  Escrever(L"SetupSoNome1.exe", "1");
+  wchar_t antes[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, antes);
+  ASSERT_TRUE(SetCurrentDirectoryW(pasta_.c_str()));
+  ApagarArquivos(L"SetupSoNome*.exe", true);
+  SetCurrentDirectoryW(antes);
+  EXPECT_FALSE(Existe_Arquivo(pasta_ + L"SetupSoNome1.exe"));
+  const std::string log = log_.log();
+  EXPECT_NE(log.find(" Apagado [SetupSoNome1.exe] em ApagarArquivo\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" 1 arquivos apagados em ApagarArquivos(SetupSoNome*.exe)\r\n"), std::string::npos);
+}
+
 TEST_F(Arquivos, TamanhoEData) {
   const std::wstring vazio = Escrever(L"vazio.bin", "");
   const std::wstring cinco = Escrever(L"cinco.bin", "12345");

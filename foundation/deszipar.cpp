@@ -90,14 +90,15 @@ void Criar_Pasta(const std::wstring& pasta) {
   throw FalhaWin32(L"Pasta [" + pasta + L"]", erro == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : erro);
 }
 
-// The destination folder with every missing parent.
+// The destination folder with every missing parent; roots, shares and
+// folders that exist already refuse creation, and only the end counts.
 void Criar_Caminho(const std::wstring& pasta) {
-  for (size_t i = pasta.find(L'\\'); i != std::wstring::npos; i = pasta.find(L'\\', i + 1)) {
-    if (i == 0 || pasta[i - 1] == L':' || pasta[i - 1] == L'\\') continue;  // a root or UNC prefix
-    const std::wstring parte = pasta.substr(0, i);
-    const DWORD atributos = GetFileAttributesW(parte.c_str());
-    if (atributos == INVALID_FILE_ATTRIBUTES || !(atributos & FILE_ATTRIBUTE_DIRECTORY)) Criar_Pasta(parte);
-  }
+  for (size_t i = pasta.find(L'\\'); i != std::wstring::npos; i = pasta.find(L'\\', i + 1))
+    if (i > 0) CreateDirectoryW(pasta.substr(0, i).c_str(), nullptr);
+  const DWORD atributos = GetFileAttributesW(pasta.c_str());
+  if (atributos == INVALID_FILE_ATTRIBUTES || !(atributos & FILE_ATTRIBUTE_DIRECTORY))
+    throw FalhaWin32(L"Pasta [" + pasta + L"]",
+                     atributos == INVALID_FILE_ATTRIBUTES ? GetLastError() : static_cast<DWORD>(ERROR_DIRECTORY));
 }
 
 std::wstring Nome_Do_Log(const zip::Entrada& e) { return W(zip::Nome_Legivel(e.nome_bruto, e.nome_utf8)); }

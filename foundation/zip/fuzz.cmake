@@ -1,10 +1,6 @@
 # libFuzzer target for the ZIP core, built with clang beside the gcc build
 # and run for a bounded time as a test.
-find_program(TY_CLANGXX NAMES clang++-14 clang++)
-if(NOT TY_CLANGXX)
-  message(WARNING "clang++ not found: the ZIP fuzzer is not built")
-  return()
-endif()
+find_program(TY_CLANGXX NAMES clang++-14 clang++ REQUIRED)
 set(_fontes ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_zip.cpp ${CMAKE_CURRENT_SOURCE_DIR}/leitor_zip.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/nome_zip.cpp)
 set(TY_FUZZ_ZIP ${CMAKE_CURRENT_BINARY_DIR}/fuzz_zip)
