@@ -188,7 +188,7 @@ def main():
     por_infozip(pasta, "infozip_descritor.zip", ["-fd"], pipe=True)
 
     montado = [(b"leia.txt", ARQUIVOS["leia.txt"], {"zip64": True}),
-               (b"pasta/sub/dado.bin", ARQUIVOS["pasta/sub/dado.bin"], {"zip64": True, "metodo": 0})]
+               (b"pasta/sub/curto.bin", conteudo(4, 100), {"zip64": True, "metodo": 0})]
     escrever(pasta, "montado_zip64.zip", montar(montado))
     lista(os.path.join(pasta, "montado_zip64.lista"), [(n.decode(), d) for n, d, _ in montado])
 
