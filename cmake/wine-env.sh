@@ -34,7 +34,13 @@ ty_wine_ensure() {
   ) 9>"$b/wine.lock"
   ty_wine_env "$b"
   # A persistent wineserver makes each program start in a fraction of a second.
-  wineserver -p30 </dev/null >/dev/null 2>&1 || true
+  # When it was not running yet, start the session's own processes (services,
+  # devices) with our output closed: started by the program below they would
+  # hold its output pipe open, and whoever reads it (CTest's test discovery)
+  # would wait until the session ends.
+  if wineserver -p30 </dev/null >/dev/null 2>&1; then
+    wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1 9>&- || true
+  fi
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -7,6 +7,7 @@
 
 #include "foundation/falha.h"
 #include "foundation/teste_log.h"
+#include "foundation/teste_pastas.h"
 #include "foundation/texto.h"
 
 namespace {
@@ -21,22 +22,6 @@ protected:
     return caminho;
   }
   static std::string Ler(const std::wstring& caminho) { return LogIsolado::Ler(caminho); }
-  static void Apagar_Arvore(const std::wstring& pasta) {
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((pasta + L"*").c_str(), &d);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring n = d.cFileName;
-        if (n == L"." || n == L"..") continue;
-        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          Apagar_Arvore(pasta + n + L"\\");
-        else
-          DeleteFileW((pasta + n).c_str());
-      } while (FindNextFileW(h, &d));
-      FindClose(h);
-    }
-    RemoveDirectoryW(pasta.c_str());
-  }
   // The name as the folder stores it.
   std::wstring Nome_Guardado(const std::wstring& nome) {
     WIN32_FIND_DATAW d;
@@ -139,6 +124,19 @@ TEST_F(Arquivos, ApagaPorMascara) {
   ApagarArquivos(pasta_ + L"SetupTellurYvo*.exe", false);
   EXPECT_FALSE(Existe_Arquivo(pasta_ + L"SetupTellurYvo.exe"));
   EXPECT_EQ(log_.log(), "");
+}
+
+TEST_F(Arquivos, MascaraSemPastaApagaNaPastaAtual) {
+  Escrever(L"SetupSoNome1.exe", "1");
+  wchar_t antes[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, antes);
+  ASSERT_TRUE(SetCurrentDirectoryW(pasta_.c_str()));
+  ApagarArquivos(L"SetupSoNome*.exe", true);
+  SetCurrentDirectoryW(antes);
+  EXPECT_FALSE(Existe_Arquivo(pasta_ + L"SetupSoNome1.exe"));
+  const std::string log = log_.log();
+  EXPECT_NE(log.find(" Apagado [SetupSoNome1.exe] em ApagarArquivo\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" 1 arquivos apagados em ApagarArquivos(SetupSoNome*.exe)\r\n"), std::string::npos);
 }
 
 TEST_F(Arquivos, TamanhoEData) {

@@ -24,7 +24,7 @@ std::wstring Nome_Da_Entrada(const PROCESSENTRY32W& e) {
   return std::wstring(e.szExeFile, wcsnlen(e.szExeFile, MAX_PATH));
 }
 
-// The file-name part of a path, as the platform's ExtractFileName cuts it.
+// The file-name part of a path: what follows the last backslash or colon.
 std::wstring Nome_Do_Arquivo(const std::wstring& caminho) {
   const size_t p = caminho.find_last_of(L"\\:");
   return p == std::wstring::npos ? caminho : caminho.substr(p + 1);

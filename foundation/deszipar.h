@@ -1,0 +1,13 @@
+// Unpacking a downloaded package into a folder, through the ZIP reader of
+// foundation/zip.
+#pragma once
+#include <string>
+
+// True when every entry was extracted into the folder (created when missing):
+// sub-folders are recreated and files of the same name replaced. An archive
+// with a hostile entry name, an encrypted entry, an unsupported method or a
+// declared total above the ZIP_LIMITE_BYTES setting is refused before
+// anything is written. Each file is written under a temporary name beside
+// its target and renamed into place only once its size and CRC-32 check
+// out; entries extracted before a failing one stay.
+bool DesZiparArquivo(const std::wstring& zip, const std::wstring& pasta);

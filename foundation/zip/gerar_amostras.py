@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""Writes the ZIP archives that the tests read: valid ones made by Python's
+zipfile and by Info-ZIP zip, and hostile ones built byte by byte.
+
+    gerar_amostras.py PASTA
+
+Each valid archive X.zip comes with X.lista: one line per entry, "D name"
+for a folder or "F name size crc32" for a file (crc32 in hex)."""
+import io
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+import zlib
+
+
+def conteudo(semente, n):
+    """Deterministic bytes that compress a little, like an executable."""
+    out = bytearray()
+    x = semente
+    while len(out) < n:
+        x = (x * 1103515245 + 12345) & 0x7FFFFFFF
+        out += bytes([(x >> 16) & 0xFF]) * (1 + (x & 3))
+    return bytes(out[:n])
+
+
+ARQUIVOS = {
+    "leia.txt": b"TellurYvo\r\nlinha dois\r\n",
+    "vazio.txt": b"",
+    "TELLURYVO.EXE": conteudo(1, 200_000),
+    "pasta/b.txt": b"b" * 5000,
+    "pasta/sub/dado.bin": conteudo(2, 3000),
+}
+
+
+def lista(caminho, entradas):
+    with open(caminho, "w", encoding="utf-8") as f:
+        for nome, dados in entradas:
+            if dados is None:
+                f.write("D %s\n" % nome)
+            else:
+                f.write("F %s %d %08x\n" % (nome, len(dados), zlib.crc32(dados)))
+
+
+def por_zipfile(pasta, nome, metodo, extras=(), fluxo=False, zip64=False):
+    entradas = [(n, d) for n, d in ARQUIVOS.items()] + list(extras)
+    buf = io.BytesIO()
+
+    class SemBusca(io.RawIOBase):  # an unseekable stream: data descriptors
+        def writable(self):
+            return True
+
+        def write(self, b):
+            return buf.write(b)
+
+    alvo = SemBusca() if fluxo else buf
+    with zipfile.ZipFile(alvo, "w", compression=metodo) as z:
+        for n, d in entradas:
+            if d is None:
+                z.writestr(zipfile.ZipInfo(n), b"")
+            elif zip64:
+                with z.open(zipfile.ZipInfo(n, (2021, 5, 27, 11, 49, 0)), "w", force_zip64=True) as w:
+                    w.write(d)
+            else:
+                info = zipfile.ZipInfo(n, (2021, 5, 27, 11, 49, 0))
+                info.compress_type = metodo
+                z.writestr(info, d)
+    with open(os.path.join(pasta, nome), "wb") as f:
+        f.write(buf.getvalue())
+    lista(os.path.join(pasta, nome[:-4] + ".lista"), entradas)
+
+
+def por_infozip(pasta, nome, opcoes, pipe=False):
+    with tempfile.TemporaryDirectory() as t:
+        arvore = os.path.join(t, "arvore")
+        entradas = []
+        for n, d in ARQUIVOS.items():
+            os.makedirs(os.path.dirname(os.path.join(arvore, n)), exist_ok=True)
+            with open(os.path.join(arvore, n), "wb") as f:
+                f.write(d)
+        os.makedirs(os.path.join(arvore, "pasta", "vazia"))
+        for raiz, pastas, arquivos in os.walk(arvore):
+            rel = os.path.relpath(raiz, arvore)
+            if rel != ".":
+                entradas.append((rel.replace(os.sep, "/") + "/", None))
+            for a in arquivos:
+                n = os.path.join(rel, a) if rel != "." else a
+                entradas.append((n.replace(os.sep, "/"), ARQUIVOS[n.replace(os.sep, "/")]))
+        destino = os.path.join(pasta, nome)
+        if os.path.exists(destino):
+            os.remove(destino)
+        if pipe:
+            with open(destino, "wb") as f:
+                subprocess.run(["zip", "-q", "-r"] + opcoes + ["-", "."], cwd=arvore, stdout=f, check=True)
+        else:
+            subprocess.run(["zip", "-q", "-r"] + opcoes + [destino, "."], cwd=arvore, check=True)
+    lista(os.path.join(pasta, nome[:-4] + ".lista"), entradas)
+
+
+def montar(entradas):
+    """An archive from (name bytes, data, options) built by hand, so that any
+    field can lie. Options: metodo, bandeiras, crc, tamanho, comprimido, cortar
+    (keep only that many compressed bytes), cru (these compressed bytes),
+    zip64 (sizes in the central ZIP64 field)."""
+    locais, central = bytearray(), bytearray()
+    for nome, dados, o in entradas:
+        metodo = o.get("metodo", 8)
+        if metodo == 8:
+            c = zlib.compressobj(6, zlib.DEFLATED, -15)
+            comp = c.compress(dados) + c.flush()
+        else:
+            comp = dados
+        if "cru" in o:
+            comp = o["cru"]
+        if "cortar" in o:
+            comp = comp[: o["cortar"]]
+        crc = o.get("crc", zlib.crc32(dados))
+        tam = o.get("tamanho", len(dados))
+        tcomp = o.get("comprimido", len(comp))
+        band = o.get("bandeiras", 0)
+        deslocamento = len(locais)
+        hora, data = (11 << 11) | (49 << 5), ((2021 - 1980) << 9) | (5 << 5) | 27
+        locais += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, band, metodo, hora, data, crc, tcomp,
+                              tam, len(nome), 0) + nome + comp
+        extra = b""
+        if o.get("zip64"):  # both sizes in the central ZIP64 extra field
+            extra = struct.pack("<HHQQ", 1, 16, tam, tcomp)
+            tam = tcomp = 0xFFFFFFFF
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, band, metodo, hora, data,
+                               crc, tcomp, tam, len(nome), len(extra), 0, 0, 0, 0, deslocamento) + nome + extra
+    fim = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entradas), len(entradas), len(central),
+                      len(locais), 0)
+    return bytes(locais + central + fim)
+
+
+PRIMEIRO = (b"primeiro.txt", b"entrada valida antes da hostil\r\n", {})
+
+NOMES_HOSTIS = {
+    "pontos": b"../fora_ty.txt",
+    "pontos_meio": b"pasta/../../fora_ty.txt",
+    "pontos_barra_invertida": b"..\\fora_ty.txt",
+    "pontos_meio_invertida": b"pasta\\..\\..\\fora_ty.txt",
+    "pontos_misturados": b"pasta/..\\..\\fora_ty.txt",
+    "absoluto": b"/fora_ty.txt",
+    "enraizado": b"\\fora_ty.txt",
+    "unidade": b"C:/fora_ty.txt",
+    "unidade_relativa": b"C:fora_ty.txt",
+    "unidade_invertida": b"c:\\fora_ty.txt",
+    "unc": b"\\\\servidor\\c$\\fora_ty.txt",
+    "unc_barras": b"//servidor/c$/fora_ty.txt",
+    "dispositivo_unc": b"\\\\?\\C:\\fora_ty.txt",
+    "fluxo": b"dados.txt:fluxo",
+    "con": b"CON",
+    "nul_extensao": b"pasta/nul.txt",
+    "com1": b"com1.log",
+    "lpt9": b"LPT9",
+    "aux_branco": b"AUX .txt",
+    "pontos_branco": b".. /fora_ty.txt",
+    "tres_pontos": b".../fora_ty.txt",
+    "ponto_final": b"fora_ty.txt.",
+    "nul_no_nome": b"fora_ty\x00.txt",
+    "controle": b"fora\x07ty.txt",
+    "vazio": b"",
+}
+
+
+def escrever(pasta, nome, dados):
+    with open(os.path.join(pasta, nome), "wb") as f:
+        f.write(dados)
+
+
+def main():
+    pasta = sys.argv[1]
+    if os.path.isdir(pasta):
+        shutil.rmtree(pasta)
+    os.makedirs(pasta)
+
+    por_zipfile(pasta, "py_armazenado.zip", zipfile.ZIP_STORED, [("pasta/vazia/", None)])
+    por_zipfile(pasta, "py_deflate.zip", zipfile.ZIP_DEFLATED,
+                [("a\u00e7\u00e3o/\u00f1.txt", b"nome em UTF-8"), ("pasta/vazia/", None)])
+    por_zipfile(pasta, "py_descritor.zip", zipfile.ZIP_DEFLATED, fluxo=True)
+    por_zipfile(pasta, "py_zip64.zip", zipfile.ZIP_DEFLATED, zip64=True)
+    por_infozip(pasta, "infozip.zip", [])
+    por_infozip(pasta, "infozip_armazenado.zip", ["-0"])
+    por_infozip(pasta, "infozip_descritor.zip", ["-fd"], pipe=True)
+
+    montado = [(b"leia.txt", ARQUIVOS["leia.txt"], {"zip64": True}),
+               (b"pasta/sub/curto.bin", conteudo(4, 100), {"zip64": True, "metodo": 0})]
+    escrever(pasta, "montado_zip64.zip", montar(montado))
+    lista(os.path.join(pasta, "montado_zip64.lista"), [(n.decode(), d) for n, d, _ in montado])
+
+    for nome, bruto in NOMES_HOSTIS.items():
+        escrever(pasta, "nome_%s.zip" % nome,
+                 montar([PRIMEIRO, (bruto, b"nao deve sair da pasta\r\n", {}), (b"depois.txt", b"x", {})]))
+    # Overlong UTF-8 for "../": refused as an invalid name.
+    escrever(pasta, "nome_utf8_longo.zip",
+             montar([PRIMEIRO, (b"\xc0\xae\xc0\xae/fora_ty.txt", b"x", {"bandeiras": 0x800})]))
+
+    grande = conteudo(3, 100_000)
+    escrever(pasta, "crc_errado.zip", montar([PRIMEIRO, (b"segundo.txt", grande, {"crc": 0x12345678})]))
+    escrever(pasta, "tamanho_menor.zip", montar([PRIMEIRO, (b"segundo.txt", grande, {"tamanho": 1000})]))
+    escrever(pasta, "tamanho_maior.zip",
+             montar([PRIMEIRO, (b"segundo.txt", grande, {"tamanho": 2 * len(grande)})]))
+    escrever(pasta, "armazenado_mentira.zip",
+             montar([PRIMEIRO, (b"segundo.txt", b"12345", {"metodo": 0, "tamanho": 3})]))
+    escrever(pasta, "bomba.zip", montar([PRIMEIRO, (b"segundo.bin", bytes(20_000_000), {"tamanho": 1024})]))
+    escrever(pasta, "fluxo_cortado.zip", montar([PRIMEIRO, (b"segundo.txt", grande, {"cortar": 5000})]))
+    escrever(pasta, "deflate_lixo.zip",
+             montar([PRIMEIRO, (b"segundo.txt", b"qualquer coisa", {"cru": b"\xff" * 64})]))
+    escrever(pasta, "acima_limite.zip",
+             montar([PRIMEIRO, (b"segundo.bin", b"x", {"tamanho": 1536 * 1024 * 1024, "metodo": 8})]))
+    escrever(pasta, "bandeira_cifrada.zip", montar([PRIMEIRO, (b"segundo.txt", b"x", {"bandeiras": 1})]))
+    escrever(pasta, "metodo_aes.zip", montar([PRIMEIRO, (b"segundo.txt", b"x", {"metodo": 99})]))
+
+    with open(os.path.join(pasta, "py_deflate.zip"), "rb") as f:
+        inteiro = f.read()
+    escrever(pasta, "truncado.zip", inteiro[: len(inteiro) // 2])
+    escrever(pasta, "sem_fim.zip", inteiro[:-10])
+
+    # Real encryption and a real unsupported method.
+    with tempfile.TemporaryDirectory() as t:
+        for n, d in (("primeiro.txt", PRIMEIRO[1]), ("segredo.txt", b"segredo\r\n")):
+            with open(os.path.join(t, n), "wb") as f:
+                f.write(d)
+        subprocess.run(["zip", "-q", "-P", "senha", os.path.join(os.path.abspath(pasta), "cifrado.zip"),
+                        "primeiro.txt", "segredo.txt"], cwd=t, check=True)
+    with zipfile.ZipFile(os.path.join(pasta, "bzip2.zip"), "w") as z:
+        z.writestr("primeiro.txt", PRIMEIRO[1], compress_type=zipfile.ZIP_STORED)
+        z.writestr("segundo.txt", b"bzip2" * 100, compress_type=zipfile.ZIP_BZIP2)
+
+
+if __name__ == "__main__":
+    main()

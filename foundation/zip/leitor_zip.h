@@ -1,0 +1,91 @@
+// A ZIP reader over zlib's raw inflate, without any system header: it reads
+// the central directory, checks everything that can be checked before a byte
+// is written, and inflates one entry at a time into a sink, never beyond the
+// entry's declared size, checking its size and CRC-32.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zip {
+
+// Where the archive's bytes come from.
+class Fonte {
+public:
+  virtual ~Fonte() = default;
+  virtual uint64_t tamanho() const = 0;
+  // Exactly n bytes from position pos; false on a failure or a short read.
+  virtual bool ler(uint64_t pos, void* dados, size_t n) = 0;
+};
+
+class FonteMemoria final : public Fonte {
+public:
+  FonteMemoria(const void* dados, size_t n) : dados_(static_cast<const uint8_t*>(dados)), n_(n) {}
+  uint64_t tamanho() const override { return n_; }
+  bool ler(uint64_t pos, void* dados, size_t n) override;
+
+private:
+  const uint8_t* dados_;
+  size_t n_;
+};
+
+// Where an entry's bytes go.
+class Destino {
+public:
+  virtual ~Destino() = default;
+  virtual bool escrever(const uint8_t* dados, size_t n) = 0;
+};
+
+enum class Erro {
+  Nenhum,
+  FalhaDeLeitura,
+  NaoEhZip,
+  DiretorioInvalido,
+  CabecalhoLocalInvalido,
+  NomeInvalido,
+  NomePerigoso,
+  Cifrada,
+  MetodoNaoSuportado,
+  LimiteExcedido,
+  DadosInvalidos,
+  DadosTruncados,
+  ExcedeTamanho,
+  TamanhoDiferente,
+  CrcDiferente,
+  FalhaDeEscrita,
+};
+// A short Portuguese description for the log.
+const char16_t* Texto(Erro e);
+
+constexpr uint16_t ARMAZENADO = 0, DEFLATE = 8;
+
+struct Entrada {
+  std::string nome_bruto;  // the bytes the central directory holds
+  bool nome_utf8 = false;  // general-purpose flag bit 11
+  uint16_t bandeiras = 0, metodo = 0, hora_dos = 0, data_dos = 0;
+  uint32_t crc32 = 0;
+  uint64_t comprimido = 0, tamanho = 0, deslocamento = 0;
+  // Filled by Preparar from the checked name.
+  std::u16string nome;
+  std::vector<std::u16string> partes;
+  bool pasta = false;
+};
+
+// The central directory, ZIP64 included; one archive on one disk.
+Erro Ler_Diretorio(Fonte& fonte, std::vector<Entrada>& entradas);
+
+struct Preparado {
+  std::vector<Entrada> entradas;
+  uint64_t total = 0;            // the declared uncompressed total
+  size_t indice = SIZE_MAX;      // the entry that refused the archive, if any
+};
+// Everything that can be refused before a byte is written: the directory,
+// every name, encrypted entries, methods other than stored and deflate,
+// stored entries whose two sizes differ, and a declared total above limite.
+Erro Preparar(Fonte& fonte, uint64_t limite, Preparado& preparado);
+
+// Writes one entry's data into the sink (nothing for a folder).
+Erro Extrair(Fonte& fonte, const Entrada& entrada, Destino& destino);
+
+}  // namespace zip

@@ -1,0 +1,206 @@
+#include "foundation/zip/leitor_zip.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+std::string Amostra(const std::string& nome) {
+  std::string caminho = TY_ZIP_AMOSTRAS;
+  caminho += nome;
+  std::ifstream f(caminho, std::ios::binary);
+  EXPECT_TRUE(f.good()) << nome;
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string U8(const std::u16string& s) {
+  std::string r;
+  for (char16_t c : s) {
+    if (c < 0x80) r += static_cast<char>(c);
+    else if (c < 0x800) { r += static_cast<char>(0xC0 | c >> 6); r += static_cast<char>(0x80 | (c & 0x3F)); }
+    else { r += static_cast<char>(0xE0 | c >> 12); r += static_cast<char>(0x80 | ((c >> 6) & 0x3F)); r += static_cast<char>(0x80 | (c & 0x3F)); }
+  }
+  return r;
+}
+
+std::string Caminho(const zip::Entrada& e) {
+  std::string r;
+  for (const auto& p : e.partes) {
+    if (!r.empty()) r += '/';
+    r += U8(p);
+  }
+  if (e.pasta) r += '/';
+  return r;
+}
+
+class Memoria : public zip::Destino {
+public:
+  bool escrever(const uint8_t* p, size_t n) override {
+    dados.append(reinterpret_cast<const char*>(p), n);
+    return true;
+  }
+  std::string dados;
+};
+
+class Recusa : public zip::Destino {
+public:
+  bool escrever(const uint8_t*, size_t) override { return false; }
+};
+
+struct Resultado {
+  zip::Erro erro = zip::Erro::Nenhum;
+  bool na_preparacao = false;
+  std::map<std::string, std::string> arquivos;  // file name -> content; folders end in "/"
+};
+
+Resultado Desempacotar(const std::string& zip_bytes, uint64_t limite = 1ull << 30) {
+  Resultado r;
+  zip::FonteMemoria fonte(zip_bytes.data(), zip_bytes.size());
+  zip::Preparado p;
+  r.erro = zip::Preparar(fonte, limite, p);
+  if (r.erro != zip::Erro::Nenhum) {
+    r.na_preparacao = true;
+    return r;
+  }
+  for (const zip::Entrada& e : p.entradas) {
+    Memoria m;
+    r.erro = zip::Extrair(fonte, e, m);
+    if (r.erro != zip::Erro::Nenhum) return r;
+    r.arquivos[Caminho(e)] = m.dados;
+  }
+  return r;
+}
+}  // namespace
+
+TEST(LeitorZip, ArquivosValidosDeZipfileEInfoZip) {
+  for (const char* nome : {"py_armazenado", "py_deflate", "py_descritor", "py_zip64", "montado_zip64",
+                           "infozip", "infozip_armazenado", "infozip_descritor"}) {
+    SCOPED_TRACE(nome);
+    const Resultado r = Desempacotar(Amostra(std::string(nome) + ".zip"));
+    ASSERT_EQ(r.erro, zip::Erro::Nenhum) << U8(zip::Texto(r.erro));
+    std::istringstream lista(Amostra(std::string(nome) + ".lista"));
+    std::string tipo, caminho;
+    size_t n = 0;
+    while (lista >> tipo >> caminho) {
+      ++n;
+      const auto it = r.arquivos.find(caminho);
+      ASSERT_NE(it, r.arquivos.end()) << caminho;
+      if (tipo == "F") {
+        size_t tamanho;
+        std::string crc;
+        lista >> tamanho >> crc;
+        EXPECT_EQ(it->second.size(), tamanho) << caminho;
+        char hex[9];
+        snprintf(hex, sizeof hex, "%08lx",
+                 crc32(0, reinterpret_cast<const Bytef*>(it->second.data()), static_cast<uInt>(it->second.size())));
+        EXPECT_EQ(hex, crc) << caminho;
+      }
+    }
+    EXPECT_GE(n, 2u);
+    EXPECT_EQ(r.arquivos.size(), n);
+  }
+}
+
+TEST(LeitorZip, ArquivosHostisRecusados) {
+  using zip::Erro;
+  struct Caso {
+    const char* nome;
+    Erro erro;
+    bool na_preparacao;
+  } casos[] = {
+      {"nome_pontos", Erro::NomePerigoso, true},
+      {"nome_pontos_meio", Erro::NomePerigoso, true},
+      {"nome_pontos_barra_invertida", Erro::NomePerigoso, true},
+      {"nome_pontos_meio_invertida", Erro::NomePerigoso, true},
+      {"nome_pontos_misturados", Erro::NomePerigoso, true},
+      {"nome_absoluto", Erro::NomePerigoso, true},
+      {"nome_enraizado", Erro::NomePerigoso, true},
+      {"nome_unidade", Erro::NomePerigoso, true},
+      {"nome_unidade_relativa", Erro::NomePerigoso, true},
+      {"nome_unidade_invertida", Erro::NomePerigoso, true},
+      {"nome_unc", Erro::NomePerigoso, true},
+      {"nome_unc_barras", Erro::NomePerigoso, true},
+      {"nome_dispositivo_unc", Erro::NomePerigoso, true},
+      {"nome_fluxo", Erro::NomePerigoso, true},
+      {"nome_con", Erro::NomePerigoso, true},
+      {"nome_nul_extensao", Erro::NomePerigoso, true},
+      {"nome_com1", Erro::NomePerigoso, true},
+      {"nome_lpt9", Erro::NomePerigoso, true},
+      {"nome_aux_branco", Erro::NomePerigoso, true},
+      {"nome_pontos_branco", Erro::NomePerigoso, true},
+      {"nome_tres_pontos", Erro::NomePerigoso, true},
+      {"nome_ponto_final", Erro::NomePerigoso, true},
+      {"nome_nul_no_nome", Erro::NomeInvalido, true},
+      {"nome_controle", Erro::NomeInvalido, true},
+      {"nome_vazio", Erro::NomeInvalido, true},
+      {"nome_utf8_longo", Erro::NomeInvalido, true},
+      {"cifrado", Erro::Cifrada, true},
+      {"bandeira_cifrada", Erro::Cifrada, true},
+      {"metodo_aes", Erro::Cifrada, true},
+      {"bzip2", Erro::MetodoNaoSuportado, true},
+      {"armazenado_mentira", Erro::TamanhoDiferente, true},
+      {"acima_limite", Erro::LimiteExcedido, true},
+      {"truncado", Erro::NaoEhZip, true},
+      {"sem_fim", Erro::NaoEhZip, true},
+      {"crc_errado", Erro::CrcDiferente, false},
+      {"tamanho_menor", Erro::ExcedeTamanho, false},
+      {"bomba", Erro::ExcedeTamanho, false},
+      {"tamanho_maior", Erro::TamanhoDiferente, false},
+      {"fluxo_cortado", Erro::DadosTruncados, false},
+      {"deflate_lixo", Erro::DadosInvalidos, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const Resultado r = Desempacotar(Amostra(std::string(c.nome) + ".zip"));
+    EXPECT_EQ(r.erro, c.erro) << U8(zip::Texto(r.erro));
+    EXPECT_EQ(r.na_preparacao, c.na_preparacao);
+    if (!c.na_preparacao) {
+      // Only the valid first entry came out before the failure.
+      ASSERT_EQ(r.arquivos.size(), 1u);
+      EXPECT_EQ(r.arquivos.begin()->first, "primeiro.txt");
+    }
+  }
+}
+
+TEST(LeitorZip, LimiteDoTotalDeclarado) {
+  const std::string z = Amostra("py_deflate.zip");
+  zip::FonteMemoria fonte(z.data(), z.size());
+  zip::Preparado p;
+  ASSERT_EQ(zip::Preparar(fonte, UINT64_MAX, p), zip::Erro::Nenhum);
+  const uint64_t total = p.total;
+  EXPECT_GT(total, 200000u);
+  EXPECT_EQ(zip::Preparar(fonte, total, p), zip::Erro::Nenhum);
+  EXPECT_EQ(zip::Preparar(fonte, total - 1, p), zip::Erro::LimiteExcedido);
+  EXPECT_EQ(p.total, total);
+}
+
+TEST(LeitorZip, TodoPrefixoDeUmArquivoFalha) {
+  const std::string z = Amostra("montado_zip64.zip");
+  for (size_t n = 0; n < z.size(); ++n) {
+    const Resultado r = Desempacotar(z.substr(0, n));
+    EXPECT_NE(r.erro, zip::Erro::Nenhum) << n;
+  }
+  // A byte flipped anywhere never crashes and never passes a bad CRC.
+  for (size_t i = 0; i < z.size(); ++i) {
+    std::string m = z;
+    m[i] = static_cast<char>(m[i] ^ 0x5A);
+    Desempacotar(m);
+  }
+}
+
+TEST(LeitorZip, FalhaDeEscritaDoDestino) {
+  const std::string z = Amostra("py_deflate.zip");
+  zip::FonteMemoria fonte(z.data(), z.size());
+  zip::Preparado p;
+  ASSERT_EQ(zip::Preparar(fonte, UINT64_MAX, p), zip::Erro::Nenhum);
+  Recusa recusa;
+  for (const zip::Entrada& e : p.entradas) {
+    if (e.tamanho == 0) continue;
+    EXPECT_EQ(zip::Extrair(fonte, e, recusa), zip::Erro::FalhaDeEscrita);
+  }
+}
