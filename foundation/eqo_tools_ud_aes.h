@@ -66,4 +66,9 @@ extern const wchar_t* const NOME_DLL;
 // Loads `pasta` + NOME_DLL (pasta ends in a backslash) and binds the exports;
 // the public loader passes the program's own folder.
 bool Carregar_Da_Pasta(const std::wstring& pasta);
+
+// The string cipher with its outcome apart from the text: false when
+// `resultado` holds an error text ("ERRO ..."), not a cipher or plain text.
+bool Cifrar(const std::wstring& texto, std::wstring& resultado);
+bool Decifrar(const std::wstring& cifra, std::wstring& resultado);
 }  // namespace Eqo_tools_ud_aes
