@@ -147,7 +147,7 @@ TEST_F(Chave, HorarioCorrigidoPeloFuso) {
 TEST_F(Chave, VersaoPorExecutavel) {
   const std::pair<const wchar_t*, const wchar_t*> nomes[] = {
       {L"prog", L"VERSAO_PROG.EXE"},
-      {L"Prog.exe", L"VERSAO_PROG.EXE"},
+      {L"Outro.exe", L"VERSAO_OUTRO.EXE"},
       {L"biblioteca.Dll", L"VERSAO_BIBLIOTECA.DLL"},
       {L"copia.exe.bak", L"VERSAO_COPIA.EXE.BAK"},
   };
