@@ -31,6 +31,10 @@ static_assert(TAMANHO_PRIMEIRA_CHAMADA == 640);
 #endif
 }  // namespace
 
+namespace identidade_detalhe {
+GetAdaptersInfo_fn GetAdaptersInfo = &::GetAdaptersInfo;
+}
+
 std::wstring TELLURYVO_Servidor_U() {
   std::wstring r = L"?";
   try {
@@ -88,7 +92,7 @@ std::wstring MacAddress_Fisicos() {
       return r;
     }
     ULONG tamanho = TAMANHO_PRIMEIRA_CHAMADA;
-    if (GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &tamanho) != ERROR_BUFFER_OVERFLOW)
+    if (identidade_detalhe::GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &tamanho) != ERROR_BUFFER_OVERFLOW)
       return r;
     try {
       std::vector<unsigned char>().swap(buffer);
@@ -97,7 +101,7 @@ std::wstring MacAddress_Fisicos() {
       Logar(L"ERRO! 2Allocating memory needed to call GetAdaptersinfo em MacAddress_Fisicos");
       return r;
     }
-    if (GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &tamanho) != ERROR_SUCCESS) return r;
+    if (identidade_detalhe::GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &tamanho) != ERROR_SUCCESS) return r;
     r.clear();
     for (auto* a = reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data()); a != nullptr; a = a->Next) {
       wchar_t mac[18];

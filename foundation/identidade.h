@@ -17,3 +17,12 @@ std::wstring TELLURYVO_ID_MICRO_U();
 // The adapters' MAC addresses as "%02X:...:%02X" each, run together;
 // "01-01-01-01-01-01" when they cannot be read (also for one adapter or none).
 std::wstring MacAddress_Fisicos();
+
+struct _IP_ADAPTER_INFO;
+namespace identidade_detalhe {
+// The system's adapter list, GetAdaptersInfo of iphlpapi; tests replace it
+// to give answers that Wine never gives (it asks for more than one record's
+// size even for a single adapter).
+using GetAdaptersInfo_fn = unsigned long(__stdcall*)(_IP_ADAPTER_INFO*, unsigned long*);
+extern GetAdaptersInfo_fn GetAdaptersInfo;
+}  // namespace identidade_detalhe

@@ -1,7 +1,11 @@
 #include "foundation/identidade.h"
 
 #include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <iphlpapi.h>
 
+#include <cstring>
 #include <regex>
 
 #include "app/globais.h"
@@ -103,4 +107,64 @@ TEST(Mac, FormaDoTexto) {
     EXPECT_GE(mac.size(), 34u);  // one adapter alone gives the default
     EXPECT_TRUE(std::regex_match(Para_std_string_UTF8(mac), std::regex("([0-9A-F]{2}(:[0-9A-F]{2}){5})+")));
   }
+}
+
+namespace {
+// Stand-ins for the system's adapter list: the answers of a Windows system
+// whose adapters fit the first call or change between the calls.
+int chamadas = 0;
+ULONG resposta_segunda = ERROR_SUCCESS;
+ULONG __stdcall Um_Adaptador_Que_Cabe(IP_ADAPTER_INFO* info, ULONG* tamanho) {
+  ++chamadas;
+  if (*tamanho < sizeof(IP_ADAPTER_INFO)) return ERROR_BUFFER_OVERFLOW;
+  *info = IP_ADAPTER_INFO{};
+  info->AddressLength = 6;
+  info->Address[0] = 0xAB;
+  return ERROR_SUCCESS;
+}
+ULONG __stdcall Dois_Adaptadores(IP_ADAPTER_INFO* info, ULONG* tamanho) {
+  ++chamadas;
+  const ULONG preciso = 2 * sizeof(IP_ADAPTER_INFO);
+  if (*tamanho < preciso) {
+    *tamanho = preciso;
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  info[0] = IP_ADAPTER_INFO{};
+  info[1] = IP_ADAPTER_INFO{};
+  const unsigned char a[] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e, 0x77, 0x88};
+  const unsigned char b[] = {0x00, 0x50, 0x56, 0xc0, 0x00, 0x08, 0x00, 0x00};
+  memcpy(info[0].Address, a, 8);
+  memcpy(info[1].Address, b, 8);
+  info[0].AddressLength = 8;  // only the first six bytes count
+  info[1].AddressLength = 6;
+  info[0].Next = &info[1];
+  return resposta_segunda;
+}
+
+class AdaptadoresSimulados : public ::testing::Test {
+protected:
+  void TearDown() override {
+    identidade_detalhe::GetAdaptersInfo = original_;
+    resposta_segunda = ERROR_SUCCESS;
+  }
+  void Usar(identidade_detalhe::GetAdaptersInfo_fn f) {
+    chamadas = 0;
+    identidade_detalhe::GetAdaptersInfo = f;
+  }
+  identidade_detalhe::GetAdaptersInfo_fn original_ = identidade_detalhe::GetAdaptersInfo;
+};
+}  // namespace
+
+TEST_F(AdaptadoresSimulados, RegraDasDuasChamadas) {
+  Usar(Um_Adaptador_Que_Cabe);  // answers 0 at once: the default, one call
+  EXPECT_EQ(MacAddress_Fisicos(), L"01-01-01-01-01-01");
+  EXPECT_EQ(chamadas, 1);
+
+  Usar(Dois_Adaptadores);
+  EXPECT_EQ(MacAddress_Fisicos(), L"00:1A:2B:3C:4D:5E00:50:56:C0:00:08");
+  EXPECT_EQ(chamadas, 2);
+
+  Usar(Dois_Adaptadores);  // the list grew between the calls
+  resposta_segunda = ERROR_BUFFER_OVERFLOW;
+  EXPECT_EQ(MacAddress_Fisicos(), L"01-01-01-01-01-01");
 }
