@@ -1,6 +1,7 @@
 // Known answers from NIST CAVP: every record, on both paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -63,37 +64,48 @@ TEST_P(Vetores, AesKnownAnswersAndMultiblockMessages) {
 
 // The Monte Carlo test: 1000 chained operations per record, then the key
 // moves on by the last two outputs.
+using Bloco16 = std::array<uint8_t, 16>;
+
+Bloco16 De16(const std::string& hex) {
+  const Bytes b = DeHex(hex);
+  Bloco16 r{};
+  EXPECT_EQ(b.size(), 16u) << hex;
+  std::copy_n(b.begin(), std::min<size_t>(16, b.size()), r.begin());
+  return r;
+}
+
 void MonteCarlo(const char* nome, bool cbc) {
   size_t registros = 0;
   for (const Registro& r : LerVetores(std::string("aes/") + nome + ".rsp")) {
     if (!r.Tem("KEY")) continue;
     const bool cifrar = r.secao == "ENCRYPT";
-    Bytes chave = DeHex(r["KEY"]);
-    Bytes vetor = cbc ? DeHex(r["IV"]) : Bytes(16);
-    Bytes entrada = DeHex(r[cifrar ? "PLAINTEXT" : "CIPHERTEXT"]);
-    Bytes anterior(16), atual(16);
+    const int32_t direcao = cifrar ? AES_ENCRYPT : AES_DECRYPT;
+    const Bytes chave = DeHex(r["KEY"]);
+    const Bloco16 vetor = cbc ? De16(r["IV"]) : Bloco16{};
+    Bloco16 entrada = De16(r[cifrar ? "PLAINTEXT" : "CIPHERTEXT"]);
+    Bloco16 anterior{}, atual{}, cadeia = vetor;
     Bloco b{};
     if (!cbc) {
-      ASSERT_EQ(Cif().aesInitAES(chave.data(), nullptr, AES_ECB_MODE, cifrar ? AES_ENCRYPT : AES_DECRYPT, b.data()), 284);
+      ASSERT_EQ(Cif().aesInitAES(chave.data(), nullptr, AES_ECB_MODE, direcao, b.data()), 284);
     }
-    Bytes cadeia = vetor;
+    auto f = cifrar ? Cif().aesEncryptBlocks : Cif().aesDecryptBlocks;
     for (int j = 0; j < 1000; ++j) {
       anterior = atual;
       if (cbc) {
         // Each call starts from the block's IV, so the chain is carried in it.
-        ASSERT_EQ(Cif().aesInitAES(chave.data(), cadeia.data(), AES_CBC_MODE, cifrar ? AES_ENCRYPT : AES_DECRYPT, b.data()), 284);
+        ASSERT_EQ(Cif().aesInitAES(chave.data(), cadeia.data(), AES_CBC_MODE, direcao, b.data()), 284);
       }
-      auto f = cifrar ? Cif().aesEncryptBlocks : Cif().aesDecryptBlocks;
       ASSERT_EQ(f(b.data(), entrada.data(), 16, atual.data()), 16);
       if (!cbc) {
         entrada = atual;
       } else {
-        const Bytes seguinte = j == 0 ? vetor : anterior;
+        const Bloco16 seguinte = j == 0 ? vetor : anterior;
         cadeia = cifrar ? atual : entrada;
         entrada = seguinte;
       }
     }
-    EXPECT_EQ(ParaHex(atual), r[cifrar ? "CIPHERTEXT" : "PLAINTEXT"]) << nome << " " << r.secao << " " << r["COUNT"];
+    EXPECT_EQ(ParaHex(atual.data(), 16), r[cifrar ? "CIPHERTEXT" : "PLAINTEXT"])
+        << nome << " " << r.secao << " " << r["COUNT"];
     ++registros;
   }
   EXPECT_EQ(registros, 200u) << nome;

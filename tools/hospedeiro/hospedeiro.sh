@@ -22,7 +22,8 @@ usage: hospedeiro.sh [OPTIONS] [--] COMMAND [ARGS...]
   --ca             --wine, and the prefix trusts the test CA
   --tela           a private X display for the host (DISPLAY is set)
   --tls DIR        certificates folder (default BUILD/tls)
-  --preparar       only make the template prefix of the build tree
+  --preparar       only make the template prefix of the build tree (with --ca,
+                   also the layer that trusts the test CA)
 Exit code: COMMAND's; 77 when not run as root; 2 for a usage error.
 EOF
 }
@@ -108,11 +109,12 @@ dentro() {
     # that dies with the host. Its wineserver starts here, inside.
     # Where the kernel has no overlay file system, a copy (700 MB) does.
     mkdir -p "$run/camada" "$run/trabalho" "$run/prefixo"
-    if mount -t overlay overlay -o "lowerdir=$modelo,upperdir=$run/camada,workdir=$run/trabalho" \
+    if mount -t overlay overlay -o "lowerdir=${camada_ca:+$camada_ca:}$modelo,upperdir=$run/camada,workdir=$run/trabalho" \
       "$run/prefixo" 2>/dev/null; then
       prefixo_montado=1
     else
       cp -a --reflink=auto "$modelo/." "$run/prefixo/" || falha "could not copy the template prefix"
+      camada_ca=""
     fi
     ty_wine_vars "$run/prefixo"
     wineserver -p </dev/null >/dev/null 2>&1 || falha "wineserver"
@@ -140,7 +142,7 @@ dentro() {
     [ $pronta = 1 ] || falha "nothing listens on port $p after 10 s"
   done
 
-  if [ "$ca" = 1 ]; then
+  if [ "$ca" = 1 ] && [ -z "$camada_ca" ]; then
     bash "$raiz/tools/tls/confiar-ca.sh" --servidor-ativo "$WINEPREFIX" "$tls" || falha "trusting the test CA"
   fi
 
@@ -234,12 +236,35 @@ preparar_modelo() {
     fi
   ) 9>"$base/modelo.lock" || falha "could not make the template prefix $modelo"
 }
-if [ $wine = 1 ] || [ $preparar = 1 ]; then
-  preparar_modelo
-  [ $preparar = 1 ] && { echo "template prefix $modelo"; exit 0; }
-fi
+# The test CA's trust as a layer of its own over the template, made once per
+# CA; without the overlay file system each host imports the CA itself.
+preparar_camada_ca() {
+  local d=$base/ca marca
+  marca="$(cat "$modelo/.pronto") $(cat "$tls/ca.sha1")"
+  (
+    flock 9
+    [ "$(cat "$d/.pronto" 2>/dev/null)" = "$marca" ] && exit 0
+    rm -rf "$d"
+    mkdir -p "$d/camada" "$d/trabalho" "$d/prefixo"
+    # shellcheck disable=SC2016
+    unshare --mount -- bash -c 'mount -t overlay overlay \
+        -o "lowerdir=$1,upperdir=$2/camada,workdir=$2/trabalho" "$2/prefixo" 2>/dev/null &&
+      bash "$3" "$2/prefixo" "$4"' _ "$modelo" "$d" "$raiz/tools/tls/confiar-ca.sh" "$tls" 9>&- ||
+      { rm -rf "$d"; exit 1; }
+    rm -rf "$d/trabalho" "$d/prefixo"
+    echo "$marca" > "$d/.pronto"
+  ) 9>"$base/ca.lock"
+}
 if [ $ca = 1 ] && [ ! -f "$tls/ca.reg" ]; then
   falha "no test CA in $tls (build the tree, or run tools/tls/gerar-certificados.sh)"
+fi
+camada_ca=""
+if [ $wine = 1 ] || [ $preparar = 1 ]; then
+  preparar_modelo
+  if [ $ca = 1 ]; then
+    preparar_camada_ca && camada_ca=$base/ca/camada
+  fi
+  [ $preparar = 1 ] && { echo "template prefix $modelo${camada_ca:+, test CA layer $camada_ca}"; exit 0; }
 fi
 
 # Hosts that died without cleaning up (killed runner) leave their folder.
@@ -250,7 +275,7 @@ done
 run=$(mktemp -d "$base/run.XXXXXX") || falha "cannot make a host folder in $base"
 mkdir -p "$run/dados"
 cwd=$PWD
-declare -p nome macs hosts servidores portas wine ca tela tls modelo cwd raiz > "$run/config"
+declare -p nome macs hosts servidores portas wine ca tela tls modelo camada_ca cwd raiz > "$run/config"
 echo $$ > "$run/pid"   # last: a folder with a pid file is complete
 
 # exec: when the runner is killed (a test time-out), unshare is what dies,
