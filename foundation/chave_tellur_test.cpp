@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <sddl.h>
 
 #include <cmath>
 
 #include "app/globais.h"
 #include "foundation/numero.h"
 #include "foundation/teste_chave.h"
+#include "foundation/teste_registro.h"
 
 namespace {
 class Chave : public ChaveIsolada {};
@@ -63,25 +63,14 @@ TEST_F(Chave, ValorLongoGuardaQuebraDeLinhaDentro) {
 }
 
 TEST_F(Chave, ChaveQueNaoAbreAindaLogaAGravacao) {
-  RegKey k;
-  ASSERT_EQ(win::create_key(HKEY_LOCAL_MACHINE, chave_, KEY_ALL_ACCESS, k), ERROR_SUCCESS);
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &sd, nullptr));
-  ASSERT_EQ(RegSetKeySecurity(k.get(), DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
-  LocalFree(sd);
-  k.reset();
-
+  Chave_Somente_Leitura(HKEY_LOCAL_MACHINE, chave_);
   GravarChaveTELLUR(L"EH_KO_U", L"TRUE", true);
   const std::string log = iso_.log();
   const size_t nao_abriu = log.find(" NOT OpenKey em Gravar_Chave_Registro\r\n");
   ASSERT_NE(nao_abriu, std::string::npos);
   EXPECT_NE(log.find(" Gravada chave[EH_KO_U]=[490r2vu0cmsRMdz9CKX2lQ==][", nao_abriu), std::string::npos);
   EXPECT_EQ(LerChaveTELLUR2(L"EH_KO_U", L"?"), L"?");
-
-  ASSERT_EQ(win::open_key(HKEY_LOCAL_MACHINE, chave_, WRITE_DAC, k), ERROR_SUCCESS);
-  ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;KA;;;WD)", SDDL_REVISION_1, &sd, nullptr);
-  RegSetKeySecurity(k.get(), DACL_SECURITY_INFORMATION, sd);
-  LocalFree(sd);
+  Devolver_Escrita(HKEY_LOCAL_MACHINE, chave_);
 }
 
 TEST_F(Chave, ValorQueNaoEFormaCifrada) {

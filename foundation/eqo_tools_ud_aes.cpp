@@ -148,14 +148,25 @@ bool Carregar_Cifrador32_DLL_uD_AES(std::wstring& mensagem) {
 }
 
 namespace Eqo_tools_ud_aes {
+namespace {
+// Every call attaches the library afresh (its default block reset, PKCS7
+// chosen) and seals the default block for the string key in ECB mode.
+// Returns the error text of the step that failed, or null.
+const wchar_t* Preparar(int32_t direcao, const wchar_t* erro_inicio) {
+  if (AES(aesAttach)(AES_ATTACH_PKCS7) < 0) return L"ERRO 1";
+  const std::vector<unsigned char> chave = Chave_String();
+  char padrao[] = AES_DEFAULT_CONTROL;
+  if (AES(aesInitAES)(chave.data(), nullptr, AES_ECB_MODE, direcao, padrao) < 0) return erro_inicio;
+  return nullptr;
+}
+}  // namespace
+
 bool Cifrar(const std::wstring& texto, std::wstring& resultado) {
   try {
-    resultado = L"ERRO 1";
-    if (AES(aesAttach)(AES_ATTACH_PKCS7) < 0) return false;
-    const std::vector<unsigned char> chave = Chave_String();
-    char padrao[] = AES_DEFAULT_CONTROL;
-    resultado = L"ERRO 3";
-    if (AES(aesInitAES)(chave.data(), nullptr, AES_ECB_MODE, AES_ENCRYPT, padrao) < 0) return false;
+    if (const wchar_t* erro = Preparar(AES_ENCRYPT, L"ERRO 3")) {
+      resultado = erro;
+      return false;
+    }
     std::string dados = Para_Ansi(texto);
     const size_t n = dados.size();
     const size_t enchimento = 16 - n % 16;  // PKCS#7: 1 to 16 bytes of that value
@@ -176,12 +187,10 @@ bool Cifrar(const std::wstring& texto, std::wstring& resultado) {
 
 bool Decifrar(const std::wstring& cifra, std::wstring& resultado) {
   try {
-    resultado = L"ERRO 1";
-    if (AES(aesAttach)(AES_ATTACH_PKCS7) < 0) return false;
-    const std::vector<unsigned char> chave = Chave_String();
-    char padrao[] = AES_DEFAULT_CONTROL;
-    resultado = L"ERRO 2";
-    if (AES(aesInitAES)(chave.data(), nullptr, AES_ECB_MODE, AES_DECRYPT, padrao) < 0) return false;
+    if (const wchar_t* erro = Preparar(AES_DECRYPT, L"ERRO 2")) {
+      resultado = erro;
+      return false;
+    }
     const std::string dados = Para_Ansi(cifra);
     const size_t n = dados.size();
     std::vector<unsigned char> saida(n + 16, 0);
