@@ -36,7 +36,7 @@ double Medir(size_t bytes, const std::function<void()>& passo) {
 }
 
 void Linha(const char* nome, size_t n, double nosso, double deles) {
-  std::printf("%-22s %6zu B  %9.1f MB/s  %9.1f MB/s  %5.2f\n", nome, n, nosso, deles, nosso / deles);
+  std::printf("%-22s %6zu B  %9.2f MB/s  %9.2f MB/s  %5.2f\n", nome, n, nosso, deles, nosso / deles);
 }
 
 struct Evp {
