@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/globais.h"
 #include "configuracao.h"
 #include "foundation/base64.h"
 #include "foundation/falha.h"
@@ -84,18 +85,6 @@ std::vector<unsigned char> Chave_String() {
   return std::vector<unsigned char>(k.begin(), k.end());
 }
 
-std::wstring Pasta_Do_Programa() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return L"";
-    if (n < buffer.size()) {
-      std::wstring caminho(buffer.data(), n);
-      return caminho.substr(0, caminho.find_last_of(L'\\') + 1);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
 }  // namespace
 
 bool Carregar_Da_Pasta(const std::wstring& pasta) {
@@ -136,12 +125,12 @@ bool Carregar_Da_Pasta(const std::wstring& pasta) {
 
 }  // namespace Eqo_tools_ud_aes
 
-using namespace Eqo_tools_ud_aes;
-
 bool Carregar_Cifrador32_DLL_uD_AES(std::wstring& mensagem) {
   mensagem.clear();
   try {
-    return Carregar_Da_Pasta(Pasta_Do_Programa());
+    // The program's own folder, never the search order: the current folder
+    // and PATH could hold a planted library of that name.
+    return Eqo_tools_ud_aes::Carregar_Da_Pasta(DIR_EXE_U);
   } catch (...) {
     return false;
   }
@@ -213,13 +202,13 @@ bool Decifrar(const std::wstring& cifra, std::wstring& resultado) {
 
 std::wstring Criptografar_String_Tellur_uD_AES(const std::wstring& texto) {
   std::wstring r;
-  Cifrar(texto, r);
+  Eqo_tools_ud_aes::Cifrar(texto, r);
   return r;
 }
 
 std::wstring DesCriptografar_String_Tellur_uD_AES(const std::wstring& texto) {
   std::wstring r;
-  Decifrar(texto, r);
+  Eqo_tools_ud_aes::Decifrar(texto, r);
   return r;
 }
 
