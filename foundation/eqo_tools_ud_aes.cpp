@@ -97,7 +97,8 @@ bool Carregar_Da_Pasta(const std::wstring& pasta) {
   if (dll == nullptr && GetLastError() == ERROR_INVALID_PARAMETER)  // system without those flags
     dll = LoadLibraryExW(caminho.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (dll == nullptr) return false;
-  // Never unloaded: the pointers stay valid for the whole run.
+  // Deliberately never unloaded (so not held in a ModuleHandle): the
+  // pointers stay valid for the whole run.
   bool todos = true;
   todos &= Ligar(dll, "aesAttach", aesAttach);
   todos &= Ligar(dll, "aesByteToHex", aesByteToHex);
@@ -261,26 +262,33 @@ bool Base64_to_File(const std::wstring& texto, const std::wstring& arquivo) {
   }
 }
 
+namespace {
+struct BcryptAlgTraits {
+  using type = BCRYPT_ALG_HANDLE;
+  static type invalid() noexcept { return nullptr; }
+  static void close(type h) noexcept { BCryptCloseAlgorithmProvider(h, 0); }
+};
+struct BcryptHashTraits {
+  using type = BCRYPT_HASH_HANDLE;
+  static type invalid() noexcept { return nullptr; }
+  static void close(type h) noexcept { BCryptDestroyHash(h); }
+};
+using BcryptAlg = UniqueHandle<BcryptAlgTraits>;
+using BcryptHash = UniqueHandle<BcryptHashTraits>;
+}  // namespace
+
 std::wstring MD5_checksum(const std::wstring& arquivo) {
   // Others may read the file meanwhile, not write it.
   KernelHandle f(CreateFileW(arquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!f) throw FalhaWin32(L"Cannot open file \"" + arquivo + L"\"", GetLastError());
 
-  BCRYPT_ALG_HANDLE alg = nullptr;
-  NTSTATUS st = BCryptOpenAlgorithmProvider(&alg, BCRYPT_MD5_ALGORITHM, nullptr, 0);
-  if (!BCRYPT_SUCCESS(st)) throw Falha(L"MD5 provider not available");
-  struct Alg {
-    BCRYPT_ALG_HANDLE h;
-    ~Alg() { BCryptCloseAlgorithmProvider(h, 0); }
-  } dono_alg{alg};
-  BCRYPT_HASH_HANDLE hash = nullptr;
-  st = BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0);
-  if (!BCRYPT_SUCCESS(st)) throw Falha(L"MD5 hash not created");
-  struct Hash {
-    BCRYPT_HASH_HANDLE h;
-    ~Hash() { BCryptDestroyHash(h); }
-  } dono_hash{hash};
+  BcryptAlg alg;
+  if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(alg.put(), BCRYPT_MD5_ALGORITHM, nullptr, 0)))
+    throw Falha(L"MD5 provider not available");
+  BcryptHash hash;
+  if (!BCRYPT_SUCCESS(BCryptCreateHash(alg.get(), hash.put(), nullptr, 0, nullptr, 0, 0)))
+    throw Falha(L"MD5 hash not created");
 
   std::vector<unsigned char> bloco(1 << 16);
   for (;;) {
@@ -288,10 +296,10 @@ std::wstring MD5_checksum(const std::wstring& arquivo) {
     if (!ReadFile(f.get(), bloco.data(), static_cast<DWORD>(bloco.size()), &lidos, nullptr))
       throw FalhaWin32(L"Cannot read file \"" + arquivo + L"\"", GetLastError());
     if (lidos == 0) break;
-    if (!BCRYPT_SUCCESS(BCryptHashData(hash, bloco.data(), lidos, 0))) throw Falha(L"MD5 hashing failed");
+    if (!BCRYPT_SUCCESS(BCryptHashData(hash.get(), bloco.data(), lidos, 0))) throw Falha(L"MD5 hashing failed");
   }
   unsigned char resumo[16];
-  if (!BCRYPT_SUCCESS(BCryptFinishHash(hash, resumo, sizeof resumo, 0))) throw Falha(L"MD5 hashing failed");
+  if (!BCRYPT_SUCCESS(BCryptFinishHash(hash.get(), resumo, sizeof resumo, 0))) throw Falha(L"MD5 hashing failed");
   static const wchar_t HEX[] = L"0123456789ABCDEF";
   std::wstring r;
   for (unsigned char b : resumo) {
