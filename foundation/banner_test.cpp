@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -130,4 +131,15 @@ TEST_F(Banner, VersaoNovaOuCurta) {
     EXPECT_EQ(Linhas(), Esperadas(true, U8(v)));
     EXPECT_EQ(Ler_Versao_Pela_Chave(L"instaladortelluryvo.exe"), v);
   }
+}
+
+TEST_F(Banner, ProgramaForaDaFamilia) {
+  NOME_EXE_U = L"SETUP.EXE";
+  EH_TELLURYVO_U = EH_FAMILIA_TELLUR_U = false;
+  LogarStart(L"20260105093000");
+  const std::vector<std::string> linhas = Linhas();
+  EXPECT_EQ(linhas.size(), 54u);  // no EH_TELLURYVO_U line, no logged stores
+  EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "EH_TELLURYVO_U ============"), 0);
+  EXPECT_EQ(Quantos_Valores(), 2u);  // the version and the start time only
+  EXPECT_EQ(Ler_Versao_Pela_Chave(L"SETUP.EXE"), L"20260105093000");
 }
