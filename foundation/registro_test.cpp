@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "foundation/teste_log.h"
+#include "foundation/teste_registro.h"
 #include "foundation/win/registry.h"
 
 namespace {
@@ -70,13 +71,7 @@ TEST_F(Registro, LeituraCriaAChaveAusente) {
 }
 
 TEST_F(Registro, ChaveSemDireitoDeEscrita) {
-  RegKey k;
-  ASSERT_EQ(win::create_key(HKEY_LOCAL_MACHINE, CHAVE, KEY_ALL_ACCESS, k), ERROR_SUCCESS);
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &sd, nullptr));
-  ASSERT_EQ(RegSetKeySecurity(k.get(), DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
-  LocalFree(sd);
-  k.reset();
+  Chave_Somente_Leitura(HKEY_LOCAL_MACHINE, CHAVE);
 
   EXPECT_FALSE(Gravar_Chave_Registro(HKEY_LOCAL_MACHINE, CHAVE, L"N", L"v", true));
   EXPECT_NE(log().find(" NOT OpenKey em Gravar_Chave_Registro\r\n"), std::string::npos);
@@ -84,10 +79,7 @@ TEST_F(Registro, ChaveSemDireitoDeEscrita) {
   EXPECT_EQ(Ler_Chave_Registro(HKEY_LOCAL_MACHINE, CHAVE, L"N", L"pad"), L"pad");
 
   // Give the right back so the key can be removed.
-  ASSERT_EQ(win::open_key(HKEY_LOCAL_MACHINE, CHAVE, WRITE_DAC, k), ERROR_SUCCESS);
-  ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;KA;;;WD)", SDDL_REVISION_1, &sd, nullptr);
-  RegSetKeySecurity(k.get(), DACL_SECURITY_INFORMATION, sd);
-  LocalFree(sd);
+  Devolver_Escrita(HKEY_LOCAL_MACHINE, CHAVE);
 }
 
 TEST_F(Registro, MirelComNomeEmMaiusculas) {
