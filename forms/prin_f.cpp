@@ -1,7 +1,10 @@
 #include "prin_f.h"
 
 #include "app/globais.h"
+#include "foundation/banner.h"
+#include "foundation/eqo_tools_ud_aes.h"
 #include "foundation/log.h"
+#include "foundation/versao_exe.h"
 
 TfrmPrin* frmPrin = nullptr;
 
@@ -13,8 +16,12 @@ TfrmPrin::TfrmPrin() {
 }
 
 void TfrmPrin::FormCreate() {
-  // The data folder exists before the first log line.
+  // The data folder exists before the first log line; the library before the
+  // first encrypted registry access.
   CreateDirectoryW(DIR_DADOS_EMPRESA_U.c_str(), nullptr);
+  std::wstring mensagem;
+  Carregar_Cifrador32_DLL_uD_AES(mensagem);
+  LogarStart(Marca_Versao_Instalador());
 }
 
 void TfrmPrin::FormClose() { LogarStop(); }
