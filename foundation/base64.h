@@ -1,0 +1,22 @@
+// Base64 on bytes, portable: the writer of the product key's stored form (a
+// CR LF after every 57 input bytes, so 76 characters a line) and a MIME
+// reader that passes over every character outside the alphabet.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace base64 {
+
+// The standard alphabet: A-Z, a-z, 0-9, "+", "/".
+inline constexpr std::string_view CODIGOS =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+inline constexpr size_t BYTES_POR_LINHA = 57;
+
+// "=" padding as in RFC 4648; CR LF after each group that ends 57, 114, ...
+// bytes from the start (a short last group counts as three bytes).
+std::string Codificar_Em_Linhas(std::string_view bytes);
+// RFC 2045: characters outside the alphabet are skipped; the first "=" ends
+// the data; a lone trailing character (6 bits) gives no byte.
+std::string Decodificar_MIME(std::string_view texto);
+
+}  // namespace base64

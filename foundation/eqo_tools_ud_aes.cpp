@@ -1,0 +1,331 @@
+#include "eqo_tools_ud_aes.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "configuracao.h"
+#include "foundation/base64.h"
+#include "foundation/falha.h"
+#include "foundation/handle.h"
+#include "foundation/texto.h"
+
+namespace Eqo_tools_ud_aes {
+aesAttach_fn aesAttach;
+aesByteToHex_fn aesByteToHex;
+aesDecryptBlocks_fn aesDecryptBlocks;
+aesDecryptFile_fn aesDecryptFile;
+aesEncryptBlocks_fn aesEncryptBlocks;
+aesEncryptFile_fn aesEncryptFile;
+aesErrorText_fn aesErrorText;
+aesGetInteger_fn aesGetInteger;
+aesHexToByte_fn aesHexToByte;
+aesInitAES_fn aesInitAES;
+aesMakeRandom_fn aesMakeRandom;
+aesMakeUserKey_fn aesMakeUserKey;
+aesPadBuffer_fn aesPadBuffer;
+aesSleep_fn aesSleep;
+aesVerifyControl_fn aesVerifyControl;
+aesXorBits_fn aesXorBits;
+aesEncryptWrite_fn aesEncryptWrite;
+aesReadDecrypt_fn aesReadDecrypt;
+aesSha256_fn aesSha256;
+aesSha256Data_fn aesSha256Data;
+aesSha256File_fn aesSha256File;
+
+// A 64-bit process cannot load the 32-bit build.
+const wchar_t* const NOME_DLL = sizeof(void*) == 8 ? L"Cifrador64.DLL" : L"Cifrador32.DLL";
+
+namespace {
+// Unit data, process-wide.
+std::string Control;  // "*" once the self-test ran; empty means null
+std::string PassStr;
+int PassLen = 0;
+std::string KeyStr, VecStr, HexStr;
+
+// Key material is wiped, not merely released, when the program ends.
+void Apagar(std::string& s) {
+  if (!s.empty()) SecureZeroMemory(s.data(), s.size());
+  s.clear();
+}
+struct Finalizacao {
+  ~Finalizacao() {
+    Apagar(Control);
+    Apagar(PassStr);
+    Apagar(KeyStr);
+    Apagar(VecStr);
+    Apagar(HexStr);
+  }
+} finalizacao;
+
+template <class F>
+bool Ligar(HMODULE dll, const char* nome, F& ponteiro) {
+  ponteiro = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, nome)));
+  return ponteiro != nullptr;
+}
+
+// A call through an entry point that was never bound fails like any other
+// exception inside the routine.
+template <class F>
+F Ligado(F ponteiro, const wchar_t* nome) {
+  if (ponteiro == nullptr)
+    throw Falha(std::wstring(L"Entry point ") + nome + L" of the encryption library is not bound");
+  return ponteiro;
+}
+#define AES(nome) Ligado(nome, L"" #nome)
+
+void* Bloco(std::string& control) { return control.empty() ? nullptr : control.data(); }
+
+// The string key: its characters as ANSI bytes are the AES-256 key itself.
+std::vector<unsigned char> Chave_String() {
+  const std::string k = configuracao::CHAVE_STRING_AES_A;
+  return std::vector<unsigned char>(k.begin(), k.end());
+}
+
+std::wstring Pasta_Do_Programa() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return L"";
+    if (n < buffer.size()) {
+      std::wstring caminho(buffer.data(), n);
+      return caminho.substr(0, caminho.find_last_of(L'\\') + 1);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+}  // namespace
+
+bool Carregar_Da_Pasta(const std::wstring& pasta) {
+  if (pasta.empty()) return false;
+  const std::wstring caminho = pasta + NOME_DLL;
+  // A full path, and the library's own dependencies from its folder and
+  // System32 only: never the current folder or PATH.
+  HMODULE dll = LoadLibraryExW(caminho.c_str(), nullptr,
+                               LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (dll == nullptr && GetLastError() == ERROR_INVALID_PARAMETER)  // system without those flags
+    dll = LoadLibraryExW(caminho.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (dll == nullptr) return false;
+  // Never unloaded: the pointers stay valid for the whole run.
+  bool todos = true;
+  todos &= Ligar(dll, "aesAttach", aesAttach);
+  todos &= Ligar(dll, "aesByteToHex", aesByteToHex);
+  todos &= Ligar(dll, "aesDecryptBlocks", aesDecryptBlocks);
+  todos &= Ligar(dll, "aesDecryptFile", aesDecryptFile);
+  todos &= Ligar(dll, "aesEncryptBlocks", aesEncryptBlocks);
+  todos &= Ligar(dll, "aesEncryptFile", aesEncryptFile);
+  todos &= Ligar(dll, "aesErrorText", aesErrorText);
+  todos &= Ligar(dll, "aesGetInteger", aesGetInteger);
+  todos &= Ligar(dll, "aesHexToByte", aesHexToByte);
+  todos &= Ligar(dll, "aesInitAES", aesInitAES);
+  todos &= Ligar(dll, "aesMakeRandom", aesMakeRandom);
+  todos &= Ligar(dll, "aesMakeUserKey", aesMakeUserKey);
+  todos &= Ligar(dll, "aesPadBuffer", aesPadBuffer);
+  todos &= Ligar(dll, "aesSleep", aesSleep);
+  todos &= Ligar(dll, "aesVerifyControl", aesVerifyControl);
+  todos &= Ligar(dll, "aesXorBits", aesXorBits);
+  todos &= Ligar(dll, "aesEncryptWrite", aesEncryptWrite);
+  todos &= Ligar(dll, "aesReadDecrypt", aesReadDecrypt);
+  todos &= Ligar(dll, "aesSha256", aesSha256);
+  todos &= Ligar(dll, "aesSha256Data", aesSha256Data);
+  todos &= Ligar(dll, "aesSha256File", aesSha256File);
+  return todos;
+}
+
+}  // namespace Eqo_tools_ud_aes
+
+using namespace Eqo_tools_ud_aes;
+
+bool Carregar_Cifrador32_DLL_uD_AES(std::wstring& mensagem) {
+  mensagem.clear();
+  try {
+    return Carregar_Da_Pasta(Pasta_Do_Programa());
+  } catch (...) {
+    return false;
+  }
+}
+
+namespace Eqo_tools_ud_aes {
+bool Cifrar(const std::wstring& texto, std::wstring& resultado) {
+  try {
+    resultado = L"ERRO 1";
+    if (AES(aesAttach)(AES_ATTACH_PKCS7) < 0) return false;
+    const std::vector<unsigned char> chave = Chave_String();
+    char padrao[] = AES_DEFAULT_CONTROL;
+    resultado = L"ERRO 3";
+    if (AES(aesInitAES)(chave.data(), nullptr, AES_ECB_MODE, AES_ENCRYPT, padrao) < 0) return false;
+    std::string dados = Para_Ansi(texto);
+    const size_t n = dados.size();
+    const size_t enchimento = 16 - n % 16;  // PKCS#7: 1 to 16 bytes of that value
+    dados.append(enchimento, static_cast<char>(enchimento));
+    std::vector<unsigned char> saida(n + 16, 0);
+    resultado = L"ERRO=6";
+    const int32_t r = AES(aesEncryptBlocks)(Bloco(Control), reinterpret_cast<const unsigned char*>(dados.data()),
+                                            static_cast<int32_t>(dados.size()), saida.data());
+    if (r < 0) return false;
+    const size_t usados = std::min(static_cast<size_t>(r), saida.size());
+    resultado = Texto_De_Ansi(std::string(reinterpret_cast<const char*>(saida.data()), usados));
+    return true;
+  } catch (const std::exception& e) {
+    resultado = L"ERRO=8 [" + Mensagem_Da_Excecao(e) + L"]";
+    return false;
+  }
+}
+
+bool Decifrar(const std::wstring& cifra, std::wstring& resultado) {
+  try {
+    resultado = L"ERRO 1";
+    if (AES(aesAttach)(AES_ATTACH_PKCS7) < 0) return false;
+    const std::vector<unsigned char> chave = Chave_String();
+    char padrao[] = AES_DEFAULT_CONTROL;
+    resultado = L"ERRO 2";
+    if (AES(aesInitAES)(chave.data(), nullptr, AES_ECB_MODE, AES_DECRYPT, padrao) < 0) return false;
+    const std::string dados = Para_Ansi(cifra);
+    const size_t n = dados.size();
+    std::vector<unsigned char> saida(n + 16, 0);
+    resultado = L"ERRO 3";
+    const int32_t r = AES(aesDecryptBlocks)(Bloco(Control), reinterpret_cast<const unsigned char*>(dados.data()),
+                                            static_cast<int32_t>(n), saida.data());
+    if (r < 0) return false;
+    // The last byte tells the padding; it is not otherwise checked.
+    const size_t usados = std::min(static_cast<size_t>(r), saida.size());
+    const size_t p = usados == 0 ? 0 : saida[usados - 1];
+    resultado = p > usados ? L""
+                           : Texto_De_Ansi(std::string(reinterpret_cast<const char*>(saida.data()), usados - p));
+    return true;
+  } catch (const std::exception& e) {
+    resultado = L"ERRO=4 [" + Mensagem_Da_Excecao(e) + L"]";
+    return false;
+  }
+}
+}  // namespace Eqo_tools_ud_aes
+
+std::wstring Criptografar_String_Tellur_uD_AES(const std::wstring& texto) {
+  std::wstring r;
+  Cifrar(texto, r);
+  return r;
+}
+
+std::wstring DesCriptografar_String_Tellur_uD_AES(const std::wstring& texto) {
+  std::wstring r;
+  Decifrar(texto, r);
+  return r;
+}
+
+std::wstring Criptografar_Chave_Tellur_uD_AES(const std::wstring& texto) {
+  // An error text is encoded like a cipher text.
+  return String_to_Base64_uD_AES(Criptografar_String_Tellur_uD_AES(texto));
+}
+
+std::wstring DesCriptografar_Chave_Tellur_uD_AES(const std::wstring& texto) {
+  return DesCriptografar_String_Tellur_uD_AES(Base64_to_String_uD_AES(texto));
+}
+
+std::wstring String_to_Base64_uD_AES(const std::wstring& texto) {
+  try {
+    return Texto_De_Ansi(base64::Codificar_Em_Linhas(Para_Ansi(texto)));
+  } catch (...) {
+    return L"";
+  }
+}
+
+std::wstring Base64_to_String_uD_AES(const std::wstring& texto) {
+  try {
+    return Texto_De_Ansi(base64::Decodificar_MIME(Para_Ansi(texto)));
+  } catch (...) {
+    return L"";
+  }
+}
+
+bool Base64_to_File(const std::wstring& texto, const std::wstring& arquivo) {
+  bool criado = false;
+  try {
+    const std::string bytes = base64::Decodificar_MIME(Para_Ansi(texto));
+    KernelHandle f(CreateFileW(arquivo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return false;
+    criado = true;
+    size_t feito = 0;
+    while (feito < bytes.size()) {
+      const DWORD parte = static_cast<DWORD>(std::min<size_t>(bytes.size() - feito, 1u << 20));
+      DWORD escritos = 0;
+      if (!WriteFile(f.get(), bytes.data() + feito, parte, &escritos, nullptr) || escritos == 0)
+        throw FalhaWin32(L"WriteFile", GetLastError());
+      feito += escritos;
+    }
+    if (!FlushFileBuffers(f.get())) throw FalhaWin32(L"FlushFileBuffers", GetLastError());
+    return true;
+  } catch (...) {
+    if (criado) DeleteFileW(arquivo.c_str());
+    return false;
+  }
+}
+
+std::wstring MD5_checksum(const std::wstring& arquivo) {
+  // Others may read the file meanwhile, not write it.
+  KernelHandle f(CreateFileW(arquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!f) throw FalhaWin32(L"Cannot open file \"" + arquivo + L"\"", GetLastError());
+
+  BCRYPT_ALG_HANDLE alg = nullptr;
+  NTSTATUS st = BCryptOpenAlgorithmProvider(&alg, BCRYPT_MD5_ALGORITHM, nullptr, 0);
+  if (!BCRYPT_SUCCESS(st)) throw Falha(L"MD5 provider not available");
+  struct Alg {
+    BCRYPT_ALG_HANDLE h;
+    ~Alg() { BCryptCloseAlgorithmProvider(h, 0); }
+  } dono_alg{alg};
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  st = BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0);
+  if (!BCRYPT_SUCCESS(st)) throw Falha(L"MD5 hash not created");
+  struct Hash {
+    BCRYPT_HASH_HANDLE h;
+    ~Hash() { BCryptDestroyHash(h); }
+  } dono_hash{hash};
+
+  std::vector<unsigned char> bloco(1 << 16);
+  for (;;) {
+    DWORD lidos = 0;
+    if (!ReadFile(f.get(), bloco.data(), static_cast<DWORD>(bloco.size()), &lidos, nullptr))
+      throw FalhaWin32(L"Cannot read file \"" + arquivo + L"\"", GetLastError());
+    if (lidos == 0) break;
+    if (!BCRYPT_SUCCESS(BCryptHashData(hash, bloco.data(), lidos, 0))) throw Falha(L"MD5 hashing failed");
+  }
+  unsigned char resumo[16];
+  if (!BCRYPT_SUCCESS(BCryptFinishHash(hash, resumo, sizeof resumo, 0))) throw Falha(L"MD5 hashing failed");
+  static const wchar_t HEX[] = L"0123456789ABCDEF";
+  std::wstring r;
+  for (unsigned char b : resumo) {
+    r += HEX[b >> 4];
+    r += HEX[b & 15];
+  }
+  return r;
+}
+
+namespace Eqo_tools_ud_aes {
+namespace {
+bool Autoteste() {
+  try {
+    Control.assign(1, AES_DEFAULT_CONTROL[0]);  // "*"
+    if (AES(aesAttach)(AES_ATTACH_PKCS7) < 0) return false;
+    KeyStr.assign(32, '\0');
+    VecStr.assign(16, '\0');
+    PassStr = std::string(configuracao::PASS_AUTOTESTE_AES_A);
+    PassLen = static_cast<int>(PassStr.size());
+    if (AES(aesMakeUserKey)(PassStr.c_str(), reinterpret_cast<unsigned char*>(KeyStr.data()), AES_NIBBLE_METHOD) < 0)
+      return false;
+    // 64 digits and the terminator that the library writes after them.
+    HexStr.assign(65, '\0');
+    const int32_t r =
+        AES(aesByteToHex)(reinterpret_cast<const unsigned char*>(KeyStr.data()), 32, HexStr.data());
+    HexStr.resize(64);
+    return r >= 0;
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+}  // namespace Eqo_tools_ud_aes
+
+bool InitAES_uD_AES() { return Eqo_tools_ud_aes::Autoteste(); }
