@@ -76,8 +76,8 @@ struct Troca {
       if (!WinHttpSetOption(pedido.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &maximo, sizeof(maximo)))
         return Falhar(GetLastError());
     } else {
-      DWORD desligar = WINHTTP_DISABLE_REDIRECTS;
-      if (!WinHttpSetOption(pedido.get(), WINHTTP_OPTION_DISABLE_FEATURE, &desligar, sizeof(desligar)))
+      DWORD nunca = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+      if (!WinHttpSetOption(pedido.get(), WINHTTP_OPTION_REDIRECT_POLICY, &nunca, sizeof(nunca)))
         return Falhar(GetLastError());
     }
     const wchar_t* cabecalhos = tipo_json ? L"Content-Type: application/json; charset=utf-8\r\n"
@@ -182,6 +182,12 @@ std::wstring Texto_Erro_Http(DWORD erro) {
   std::wstring causa;
   if (Erro_Certificado(erro)) causa = L"certificado do servidor recusado";
   else if (Erro_Timeout(erro)) causa = L"tempo esgotado";
+  else if (erro == ERROR_WINHTTP_NAME_NOT_RESOLVED) causa = L"nome do servidor n\u00E3o resolvido";
+  else if (erro == ERROR_WINHTTP_CANNOT_CONNECT) causa = L"conex\u00E3o recusada";
+  else if (erro == ERROR_WINHTTP_CONNECTION_ERROR) causa = L"conex\u00E3o interrompida";
+  else if (erro == ERROR_WINHTTP_INVALID_SERVER_RESPONSE) causa = L"resposta inv\u00E1lida do servidor";
+  else if (erro == ERROR_WINHTTP_REDIRECT_FAILED) causa = L"redirecionamentos demais ou recusados";
+  else if (erro == ERROR_WINHTTP_UNRECOGNIZED_SCHEME || erro == ERROR_WINHTTP_INVALID_URL) causa = L"URL inv\u00E1lida";
   std::wstring r = L"WinHTTP " + std::to_wstring(erro);
   if (!causa.empty()) r += L" (" + causa + L")";
   if (!texto.empty()) r += L": " + texto;

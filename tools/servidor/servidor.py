@@ -65,6 +65,9 @@ MODOS = {
     "monitor_espaco": "the monitor answers OK with a trailing blank",
     "redirecionar": "redirecionar=<n>: answers 307 to the same path n times over",
     "sem_204": "the connectivity check answers 200 (a captive portal)",
+    "sem_rede": "plain HTTP requests (but /_controle) get no answer: the connection is closed",
+    "envelope_espaco": "enveloped answers begin with a blank",
+    "envelope_maiusculo": "enveloped answers begin {\"ID_WEBSERVICES\":",
 }
 
 
@@ -231,20 +234,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         lento = self.valor_modo(modos, "lento", 12000)
         if lento is not None:
             time.sleep(lento / 1000)
-        redirecoes = self.valor_modo(modos, "redirecionar", 1)
-        if redirecoes:
-            outros = sorted(m for m in modos if not m.startswith("redirecionar") and
-                            m not in self.estado.modos_globais)
-            if redirecoes > 1:
-                outros.append("redirecionar=%d" % (redirecoes - 1))
-            destino = ("/modo/" + ",".join(outros) if outros else "") + caminho
-            self.send_response(307)
-            self.send_header("Location", destino)
-            self.send_header("Content-Length", "0")
-            self.send_header("Connection", "close")
-            self.end_headers()
-            self.close_connection = True
-            return "307 para " + destino
+        if self.redirecionar(caminho, modos):
+            return "307"
         for s in ("404", "500"):
             if s in modos:
                 self.responder(int(s), "falha provocada", "text/plain")
@@ -273,16 +264,38 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         id_ws, conta = OPERACOES[operacao]
         if pedido.get("id_webservices") != id_ws or dados.get("user") != conta or \
                 dados.get("key") != self.estado.contas.get(conta):
-            self.envelope(id_ws, {"status_solicitacao": "ERRO conta ou chave de acesso invalida (-010)"})
+            self.envelope(id_ws, {"status_solicitacao": "ERRO conta ou chave de acesso invalida (-010)"}, modos)
             return "conta recusada"
         if operacao == "exec_evento_v2":
-            self.envelope(id_ws, {"status_solicitacao": "OK"})
+            self.envelope(id_ws, {"status_solicitacao": "OK"}, modos)
             return "evento"
         if operacao == "exec_solicita_instalacao_v2":
             return self.instalacao(id_ws, dados, modos)
         return self.download(id_ws, dados, modos)
 
+    def redirecionar(self, caminho, modos):
+        redirecoes = self.valor_modo(modos, "redirecionar", 1)
+        if not redirecoes:
+            return False
+        outros = sorted(m for m in modos if not m.startswith("redirecionar") and
+                        m not in self.estado.modos_globais)
+        if redirecoes > 1:
+            outros.append("redirecionar=%d" % (redirecoes - 1))
+        destino = ("/modo/" + ",".join(outros) if outros else "") + caminho
+        self.send_response(307)
+        self.send_header("Location", destino)
+        self.send_header("Content-Length", "0")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        return True
+
     def http_simples(self, caminho, consulta, modos):
+        if self.redirecionar(caminho, modos):
+            return "307"
+        if "sem_rede" in modos and caminho != "/_controle":
+            self.close_connection = True
+            return "sem_rede"
         if caminho == "/_controle":
             q = urllib.parse.parse_qs(consulta, keep_blank_values=True)
             if "modos" in q:
@@ -302,10 +315,12 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         self.responder(404, "nao encontrado", "text/plain")
         return "404"
 
-    def envelope(self, id_ws, dados, escapar_barras=False):
+    def envelope(self, id_ws, dados, modos=()):
         texto = json.dumps({"id_webservices": id_ws, "dados": dados}, separators=(",", ":"))
-        if escapar_barras:
-            texto = texto.replace("/", "\\/")
+        if "envelope_espaco" in modos:
+            texto = " " + texto
+        if "envelope_maiusculo" in modos:
+            texto = texto.replace('"id_webservices"', '"ID_WEBSERVICES"', 1)
         self.responder(200, texto)
 
     def instalacao(self, id_ws, dados, modos):
@@ -335,7 +350,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                 "horario_final_jornada": fim.strftime("%Y-%m-%d %H:%M:%S"),
                 "token": base64.b16encode(os.urandom(16)).decode(),
             })
-        self.envelope(id_ws, resposta)
+        self.envelope(id_ws, resposta, modos)
         return "instalacao %s senha=%s" % (status, "decifrada" if senha is not None else "ilegivel")
 
     def download(self, id_ws, dados, modos):
