@@ -1,0 +1,134 @@
+#include "aes_ni.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#define NI __attribute__((target("aes,sse4.1")))
+
+namespace cifrador {
+namespace {
+
+constexpr int kLote = 8;
+
+NI inline void CarregarChaves(const uint8_t* chaves, __m128i k[15]) {
+  const __m128i troca = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
+  for (int r = 0; r < 15; ++r)
+    k[r] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chaves + 16 * r)), troca);
+}
+
+NI inline __m128i Ler(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+NI inline void Gravar(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+NI inline __m128i Cifrar(const __m128i k[15], __m128i x) {
+  x = _mm_xor_si128(x, k[0]);
+  for (int r = 1; r < 14; ++r) x = _mm_aesenc_si128(x, k[r]);
+  return _mm_aesenclast_si128(x, k[14]);
+}
+
+NI inline __m128i Decifrar(const __m128i k[15], __m128i x) {
+  x = _mm_xor_si128(x, k[0]);
+  for (int r = 1; r < 14; ++r) x = _mm_aesdec_si128(x, k[r]);
+  return _mm_aesdeclast_si128(x, k[14]);
+}
+
+NI inline void CifrarLote(const __m128i k[15], __m128i x[kLote]) {
+#pragma GCC unroll 8
+  for (int i = 0; i < kLote; ++i) x[i] = _mm_xor_si128(x[i], k[0]);
+  for (int r = 1; r < 14; ++r) {
+#pragma GCC unroll 8
+    for (int i = 0; i < kLote; ++i) x[i] = _mm_aesenc_si128(x[i], k[r]);
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < kLote; ++i) x[i] = _mm_aesenclast_si128(x[i], k[14]);
+}
+
+NI inline void DecifrarLote(const __m128i k[15], __m128i x[kLote]) {
+#pragma GCC unroll 8
+  for (int i = 0; i < kLote; ++i) x[i] = _mm_xor_si128(x[i], k[0]);
+  for (int r = 1; r < 14; ++r) {
+#pragma GCC unroll 8
+    for (int i = 0; i < kLote; ++i) x[i] = _mm_aesdec_si128(x[i], k[r]);
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < kLote; ++i) x[i] = _mm_aesdeclast_si128(x[i], k[14]);
+}
+
+}  // namespace
+
+NI void NiCifrarEcb(const uint8_t* chaves, const uint8_t* in, uint8_t* out, size_t blocos, bool lote) {
+  __m128i k[15];
+  CarregarChaves(chaves, k);
+  if (lote)
+    for (; blocos >= kLote; blocos -= kLote, in += 16 * kLote, out += 16 * kLote) {
+      __m128i x[kLote];
+#pragma GCC unroll 8
+      for (int i = 0; i < kLote; ++i) x[i] = Ler(in + 16 * i);
+      CifrarLote(k, x);
+#pragma GCC unroll 8
+      for (int i = 0; i < kLote; ++i) Gravar(out + 16 * i, x[i]);
+    }
+  for (; blocos; --blocos, in += 16, out += 16) Gravar(out, Cifrar(k, Ler(in)));
+}
+
+NI void NiDecifrarEcb(const uint8_t* chaves, const uint8_t* in, uint8_t* out, size_t blocos, bool lote) {
+  __m128i k[15];
+  CarregarChaves(chaves, k);
+  if (lote)
+    for (; blocos >= kLote; blocos -= kLote, in += 16 * kLote, out += 16 * kLote) {
+      __m128i x[kLote];
+#pragma GCC unroll 8
+      for (int i = 0; i < kLote; ++i) x[i] = Ler(in + 16 * i);
+      DecifrarLote(k, x);
+#pragma GCC unroll 8
+      for (int i = 0; i < kLote; ++i) Gravar(out + 16 * i, x[i]);
+    }
+  for (; blocos; --blocos, in += 16, out += 16) Gravar(out, Decifrar(k, Ler(in)));
+}
+
+NI void NiCifrarCbc(const uint8_t* chaves, const uint8_t* iv, const uint8_t* in, uint8_t* out, size_t blocos) {
+  __m128i k[15];
+  CarregarChaves(chaves, k);
+  __m128i cadeia = Ler(iv);
+  for (; blocos; --blocos, in += 16, out += 16) {
+    cadeia = Cifrar(k, _mm_xor_si128(Ler(in), cadeia));
+    Gravar(out, cadeia);
+  }
+}
+
+NI void NiDecifrarCbc(const uint8_t* chaves, const uint8_t* iv, const uint8_t* in, uint8_t* out, size_t blocos,
+                      bool lote) {
+  __m128i k[15];
+  CarregarChaves(chaves, k);
+  __m128i cadeia = Ler(iv);
+  if (lote)
+    for (; blocos >= kLote; blocos -= kLote, in += 16 * kLote, out += 16 * kLote) {
+      __m128i c[kLote], x[kLote];
+#pragma GCC unroll 8
+      for (int i = 0; i < kLote; ++i) x[i] = c[i] = Ler(in + 16 * i);
+      DecifrarLote(k, x);
+      Gravar(out, _mm_xor_si128(x[0], cadeia));
+#pragma GCC unroll 8
+      for (int i = 1; i < kLote; ++i) Gravar(out + 16 * i, _mm_xor_si128(x[i], c[i - 1]));
+      cadeia = c[kLote - 1];
+    }
+  // The input block is read before its output is written, as the table form does.
+  for (; blocos; --blocos, in += 16, out += 16) {
+    __m128i c = Ler(in);
+    Gravar(out, _mm_xor_si128(Decifrar(k, c), cadeia));
+    cadeia = c;
+  }
+}
+
+}  // namespace cifrador
+
+#else
+
+namespace cifrador {
+// Never chosen on other processors (AesAcelerado() is false there).
+void NiCifrarEcb(const uint8_t*, const uint8_t*, uint8_t*, size_t, bool) {}
+void NiDecifrarEcb(const uint8_t*, const uint8_t*, uint8_t*, size_t, bool) {}
+void NiCifrarCbc(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, size_t) {}
+void NiDecifrarCbc(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, size_t, bool) {}
+}  // namespace cifrador
+
+#endif
