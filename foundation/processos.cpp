@@ -1,0 +1,163 @@
+#include "processos.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "app/globais.h"
+#include "foundation/falha.h"
+#include "foundation/handle.h"
+#include "foundation/log.h"
+#include "foundation/texto.h"
+
+namespace {
+std::wstring Erro_Sistema_Agora() { return Texto_Erro_Sistema(GetLastError()); }
+
+PROCESSENTRY32W Entrada_Vazia() {
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof e;  // the wide record
+  return e;
+}
+// 556 bytes in the 32-bit build; the 64-bit record has wider fields.
+static_assert(sizeof(void*) == 8 || sizeof(PROCESSENTRY32W) == 556);
+
+std::wstring Nome_Da_Entrada(const PROCESSENTRY32W& e) {
+  return std::wstring(e.szExeFile, wcsnlen(e.szExeFile, MAX_PATH));
+}
+
+// The file-name part of a path, as the platform's ExtractFileName cuts it.
+std::wstring Nome_Do_Arquivo(const std::wstring& caminho) {
+  const size_t p = caminho.find_last_of(L"\\:");
+  return p == std::wstring::npos ? caminho : caminho.substr(p + 1);
+}
+}  // namespace
+
+namespace processos_detalhe {
+int Contar_Na_Lista(const std::wstring& lista, const std::wstring& exe) {
+  const std::wstring procurado = L";" + AnsiUpperCase(exe) + L";";
+  std::wstring trabalho = L";" + AnsiUpperCase(lista) + L";";
+  int n = 0;
+  for (size_t p = trabalho.find(procurado); p != std::wstring::npos; p = trabalho.find(procurado)) {
+    // Up to and including the name: its closing ";" opens the rest.
+    trabalho.erase(0, p + 1 + procurado.size() - 2);
+    ++n;
+  }
+  return n;
+}
+}  // namespace processos_detalhe
+
+std::wstring ActiveTasks_2() {
+  std::wstring resultado = L"?";
+  try {
+    KernelHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snap) {
+      Logar(L"INVALID_HANDLE_VALUE [" + Erro_Sistema_Agora() + L"] em ActiveTasks_2");
+      return resultado;
+    }
+    PROCESSENTRY32W e = Entrada_Vazia();
+    if (!Process32FirstW(snap.get(), &e)) {
+      Logar(L"NOT Process32First [" + Erro_Sistema_Agora() + L"] em ActiveTasks_2");
+      return resultado;
+    }
+    std::wstring nomes;
+    do {
+      nomes += Nome_Da_Entrada(e) + L";";
+    } while (Process32NextW(snap.get(), &e));
+    if (!nomes.empty()) resultado = L";" + nomes;
+  } catch (const std::exception& ex) {
+    Logar_Excecao(L"Erro em ActiveTasks_2", ex);
+    resultado = L"?";
+  }
+  return resultado;
+}
+
+bool Tem_Em_ActiveTasks(const std::wstring& exe) {
+  try {
+    const std::wstring lista = ActiveTasks_2();
+    if (lista == L"?") return false;
+    return Contem(L";" + AnsiUpperCase(lista) + L";", L";" + AnsiUpperCase(exe) + L";");
+  } catch (const std::exception& ex) {
+    Logar_Excecao(L"Erro em Tem_Em_ActiveTasks", ex);
+    return false;
+  }
+}
+
+int Quantidade_em_ActiveTasks(const std::wstring& exe) {
+  try {
+    const std::wstring lista = ActiveTasks_2();
+    if (lista == L"?") return 0;
+    return processos_detalhe::Contar_Na_Lista(lista, exe);
+  } catch (const std::exception& ex) {
+    Logar_Excecao(L"Erro em Quantidade_em_ActiveTasks", ex);
+    return 0;
+  }
+}
+
+bool Ja_Executando() {
+  bool resultado = false;
+  try {
+    Logar(L"NOME_EXE_U[" + NOME_EXE_U + L"] em Ja_Executando");
+    if (Quantidade_em_ActiveTasks(NOME_EXE_U) >= 2) {
+      resultado = true;
+      Logar(L"TRUE em Ja_Executando");
+    }
+  } catch (const std::exception& ex) {
+    Logar_Excecao(L"Erro em Ja_Executando", ex);
+  }
+  return resultado;
+}
+
+bool PararProcesso(const std::wstring& exe) {
+  bool resultado = false;
+  const std::wstring nome = AnsiUpperCase(exe);
+  try {
+    KernelHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0));
+    if (!snap) {
+      Logar(L"SnaP INVALID_HANDLE_VALUE em PararProcesso **************");
+      return false;
+    }
+    PROCESSENTRY32W e = Entrada_Vazia();
+    if (!Process32FirstW(snap.get(), &e)) {
+      Logar(L"NOT Process32First [" + Erro_Sistema_Agora() + L"] em PararProcesso");
+      return false;
+    }
+    do {
+      const std::wstring daqui = AnsiUpperCase(Nome_Da_Entrada(e));
+      if (daqui != nome) continue;
+      KernelHandle processo(OpenProcess(PROCESS_TERMINATE, FALSE, e.th32ProcessID));
+      resultado = processo && TerminateProcess(processo.get(), 0);
+      Logar(L"[" + daqui + (resultado ? L"] Terminado em PararProcesso" : L"] n\u00E3o Terminado em PararProcesso"));
+    } while (Process32NextW(snap.get(), &e));
+  } catch (const std::exception& ex) {
+    Logar_Excecao(L"Erro em PararProcesso(" + nome + L")", ex);
+  }
+  return resultado;
+}
+
+bool PararProcesso_Garantido(const std::wstring& exe) {
+  bool sumiu = false;
+  try {
+    const std::wstring nome = AnsiUpperCase(Nome_Do_Arquivo(exe));
+    Logar(L"exe[" + nome + L"] PararProcesso_Garantido");
+    bool roda = true;
+    for (int passo = 0; passo < 1000 && roda; ++passo) {
+      PararProcesso(nome);
+      roda = Tem_Em_ActiveTasks(nome);
+    }
+    if (!Tem_Em_ActiveTasks(nome)) {
+      sumiu = true;
+      return true;
+    }
+    try {
+      const std::string comando = Para_std_string_UTF8(L"taskkill /F /IM " + nome);
+      const UINT rc = WinExec(comando.c_str(), SW_HIDE);
+      if (rc <= 31) throw FalhaWin32(L"WinExec", rc == 0 ? ERROR_NOT_ENOUGH_MEMORY : rc);
+    } catch (const std::exception& ex) {
+      Logar_Excecao(L"Erro de Winexec em PararProcesso_Garantido", ex);
+    }
+    // taskkill is not waited for: this answer is usually still "running".
+    sumiu = !Tem_Em_ActiveTasks(nome);
+  } catch (const std::exception& ex) {
+    Logar_Excecao(L"Erro em PararProcesso_Garantido", ex);
+  }
+  return sumiu;
+}
