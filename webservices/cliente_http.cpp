@@ -194,13 +194,33 @@ std::wstring Texto_Erro_Http(DWORD erro) {
   return r;
 }
 
-std::wstring Texto_Da_Resposta(const std::string& corpo, const std::wstring& charset) {
-  UINT pagina = CP_UTF8;
-  if (charset == L"iso-8859-1" || charset == L"latin1") pagina = 28591;
-  else if (charset == L"windows-1252") pagina = 1252;
-  if (corpo.empty()) return {};
-  const int n = MultiByteToWideChar(pagina, 0, corpo.data(), static_cast<int>(corpo.size()), nullptr, 0);
-  std::wstring r(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(pagina, 0, corpo.data(), static_cast<int>(corpo.size()), r.data(), n);
+namespace {
+UINT Pagina_De(const std::wstring& charset) {
+  if (charset == L"iso-8859-1" || charset == L"latin1") return 28591;
+  if (charset == L"windows-1252") return 1252;
+  return CP_UTF8;
+}
+
+std::wstring Converter(const char* p, size_t n, UINT pagina) {
+  if (n == 0) return {};
+  const int m = MultiByteToWideChar(pagina, 0, p, static_cast<int>(n), nullptr, 0);
+  std::wstring r(static_cast<size_t>(m), L'\0');
+  MultiByteToWideChar(pagina, 0, p, static_cast<int>(n), r.data(), m);
   return r;
+}
+}  // namespace
+
+std::wstring Texto_Da_Resposta(const std::string& corpo, const std::wstring& charset) {
+  return Converter(corpo.data(), corpo.size(), Pagina_De(charset));
+}
+
+size_t Comprimento_Da_Resposta(const std::string& corpo, const std::wstring& charset) {
+  if (corpo.empty()) return 0;
+  return static_cast<size_t>(
+      MultiByteToWideChar(Pagina_De(charset), 0, corpo.data(), static_cast<int>(corpo.size()), nullptr, 0));
+}
+
+std::wstring Inicio_Da_Resposta(const std::string& corpo, const std::wstring& charset, size_t n) {
+  // Four bytes at most per character; a sequence cut at the end lies beyond n.
+  return Converter(corpo.data(), std::min(corpo.size(), 4 * n + 4), Pagina_De(charset)).substr(0, n);
 }

@@ -60,3 +60,7 @@ std::wstring Texto_Erro_Http(DWORD erro);
 
 // Text of an answer's bytes in its declared character set (UTF-8 when none).
 std::wstring Texto_Da_Resposta(const std::string& corpo, const std::wstring& charset);
+// Its length in (UTF-16) characters and its first `n` characters, without
+// converting the whole answer.
+size_t Comprimento_Da_Resposta(const std::string& corpo, const std::wstring& charset);
+std::wstring Inicio_Da_Resposta(const std::string& corpo, const std::wstring& charset, size_t n);

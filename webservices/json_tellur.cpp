@@ -79,6 +79,40 @@ bool Eh_Json(const std::wstring& texto) {
   }
 }
 
+bool Eh_Json_Bytes(const std::string& bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) > ' ') return c == '{';
+  return false;
+}
+
+std::wstring Sem_Valor_Do_Membro(const std::wstring& json, const std::wstring& nome) {
+  // Names in any case: whatever the server wrote never reaches the log.
+  std::wstring r = json, baixo = json;
+  for (wchar_t& c : baixo)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  std::wstring chave = L"\"" + nome + L"\"";
+  for (wchar_t& c : chave)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  for (size_t i = baixo.find(chave); i != std::wstring::npos; i = baixo.find(chave, i + 1)) {
+    size_t k = i + chave.size();
+    while (k < r.size() && r[k] <= L' ') ++k;
+    if (k >= r.size() || r[k] != L':') continue;  // a value, not a member name
+    ++k;
+    while (k < r.size() && r[k] <= L' ') ++k;
+    size_t fim = k;
+    if (k < r.size() && r[k] == L'"') {
+      fim = ++k;
+      while (fim < r.size() && r[fim] != L'"') fim += r[fim] == L'\\' ? 2 : 1;
+      fim = std::min(fim, r.size());
+    } else {
+      while (fim < r.size() && r[fim] != L',' && r[fim] != L'}') ++fim;
+    }
+    r.erase(k, fim - k);
+    baixo.erase(k, fim - k);
+  }
+  return r;
+}
+
 struct Resposta_Lida::No {
   enum class Tipo { Nulo, Logico, Numero, Texto, Objeto, Lista } tipo = Tipo::Nulo;
   std::string texto;  // scalars, UTF-8 with escapes resolved

@@ -24,6 +24,10 @@ std::wstring Requisicao_Json(const std::wstring& exec, const std::wstring& key,
 
 // The trimmed text begins with "{".
 bool Eh_Json(const std::wstring& texto);
+bool Eh_Json_Bytes(const std::string& bytes);
+
+// The text with the value of every member `nome` emptied (for the log).
+std::wstring Sem_Valor_Do_Membro(const std::wstring& json, const std::wstring& nome);
 // Member `campo` of object member `objeto` of the answer, as text; empty
 // when absent. Names count only as written in lower case.
 std::wstring Conteudo_Json_String2(const std::wstring& json, const std::wstring& objeto, const std::wstring& campo);

@@ -53,6 +53,7 @@ MODOS = {
     "lento": "waits 12 s (lento=<ms> for another time) before answering",
     "mudo": "accepts and never answers (holds the connection for 120 s)",
     "nao_envelope": "answers 200 with a text that is not the answer envelope",
+    "vazio": "answers 200 with an empty body",
     "recusar": "refuses every user, without -073)",
     "recusar_073": "refuses every user as having no operation (-073))",
     "tamanho_errado": "the download announces one byte more than the file has",
@@ -240,6 +241,9 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             if s in modos:
                 self.responder(int(s), "falha provocada", "text/plain")
                 return s
+        if "vazio" in modos:
+            self.responder(200, b"", "text/plain")
+            return "vazio"
         if "nao_envelope" in modos:
             self.responder(200, "<html>manuten\u00e7\u00e3o</html>", "text/html; charset=utf-8")
             return "nao_envelope"

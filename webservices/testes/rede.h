@@ -67,30 +67,35 @@ private:
   size_t inicio_;
 };
 
-// The installer's own name and family, the logs of this test alone.
-class Teste : public ::testing::Test {
-protected:
-  void SetUp() override {
-    salvo_ = {NOME_EXE_U, VERSAO_U};
-    salvo_tellur_ = EH_TELLURYVO_U;
-    salvo_ko_ = EH_KO_U;
+// The installer's own name, version and family for one test.
+class Globais {
+public:
+  Globais() : salvo_{NOME_EXE_U, VERSAO_U}, tellur_(EH_TELLURYVO_U), ko_(EH_KO_U) {
     NOME_EXE_U = L"INSTALADORTELLURYVO.EXE";
     VERSAO_U = L"20261216083000";
     EH_TELLURYVO_U = true;
     EH_KO_U = false;
   }
-  void TearDown() override {
+  ~Globais() {
     NOME_EXE_U = salvo_[0];
     VERSAO_U = salvo_[1];
-    EH_TELLURYVO_U = salvo_tellur_;
-    EH_KO_U = salvo_ko_;
+    EH_TELLURYVO_U = tellur_;
+    EH_KO_U = ko_;
   }
-  bool no_log(const std::string& texto) const { return iso_.log().find(texto) != std::string::npos; }
-  LogIsolado iso_;
+  Globais(const Globais&) = delete;
+  Globais& operator=(const Globais&) = delete;
 
 private:
   std::vector<std::wstring> salvo_;
-  bool salvo_tellur_ = false, salvo_ko_ = false;
+  bool tellur_, ko_;
+};
+
+// ... and the logs of this test alone.
+class Teste : public ::testing::Test {
+protected:
+  bool no_log(const std::string& texto) const { return iso_.log().find(texto) != std::string::npos; }
+  Globais globais_;
+  LogIsolado iso_;
 };
 
 inline std::string U8(const std::wstring& t) { return Para_std_string_UTF8(t); }
