@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "webservices/resposta_json.h"
+
 // A value as the inside of a JSON string: backslashes doubled, double quotes
 // and control characters escaped.
 std::wstring sj(const std::wstring& texto);
@@ -42,7 +44,6 @@ public:
   // `bytes`: the answer as it came (UTF-8), reduced to ASCII in place;
   // `eh_json`: Eh_Json of the answer's text.
   Resposta_Lida(std::string&& bytes, bool eh_json);
-  ~Resposta_Lida();
   Resposta_Lida(const Resposta_Lida&) = delete;
   Resposta_Lida& operator=(const Resposta_Lida&) = delete;
 
@@ -53,13 +54,9 @@ public:
   // and reads as empty afterwards.
   std::string Tomar_Texto(const std::wstring& objeto, const std::wstring& campo);
 
-  struct No;
-
 private:
-  const No* Valor(const std::wstring& objeto, const std::wstring& campo) const;
-  std::string Texto_Utf8(const No& v) const;
+  const resposta_json::No* Valor(const std::wstring& objeto, const std::wstring& campo) const;
 
   bool eh_json_;
-  std::string bytes_;   // kept only while long values lie in it
-  No* raiz_ = nullptr;  // null when the answer was no valid JSON
+  resposta_json::Documento doc_;
 };
