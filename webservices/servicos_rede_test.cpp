@@ -299,6 +299,7 @@ TEST_F(Download, CadaFalhaComSuaLinha) {
       {L"base64_truncado", "Tamanho errado em Download_arquivo_u"},
       {L"status_nok", "status_solicitacao[ERRO arquivo nao encontrado (-081)] em Download_arquivo_u"},
       {L"404", "ResponseCode=404 em Download_arquivo_u"},
+      {L"resposta_truncada", "Length(resp)=0 em Download_arquivo_u"},
       {L"vazio", "Length(resp)=0 em Download_arquivo_u"},
       {L"nao_envelope", "Length(resp)=23 em Download_arquivo_u"},
   };

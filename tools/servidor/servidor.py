@@ -61,6 +61,7 @@ MODOS = {
     "base64_truncado": "the download's Base64 lacks its last 4 characters",
     "status_nok": "the download answers a status other than OK",
     "barras_escapadas": "the download's Base64 has every / written as \\/",
+    "resposta_truncada": "the download's answer ends before the length it announces",
     "monitor_parado": "the monitor answers 503 instead of OK",
     "monitor_minusculo": "the monitor answers ok",
     "monitor_espaco": "the monitor answers OK with a trailing blank",
@@ -390,6 +391,9 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             texto = texto.encode("ascii")
             with self.estado.trava:
                 self.estado.cache = {chave: texto}  # one package at a time in memory
+        if "resposta_truncada" in modos:
+            self.responder(200, texto[:len(texto) // 2], tamanho=len(texto))
+            return "download truncado"
         self.responder(200, texto)
         return "download %s %d bytes" % (arquivo, len(conteudo))
 
