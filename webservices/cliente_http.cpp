@@ -1,7 +1,6 @@
 #include "cliente_http.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "foundation/falha.h"
 #include "foundation/texto.h"
