@@ -1,7 +1,5 @@
 #include "aes.h"
 
-#include <array>
-
 #include "interno.h"
 
 namespace cifrador {

@@ -19,79 +19,77 @@ NI inline void CarregarChaves(const uint8_t* chaves, __m128i k[15]) {
 NI inline __m128i Ler(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 NI inline void Gravar(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-NI inline __m128i Cifrar(const __m128i k[15], __m128i x) {
-  x = _mm_xor_si128(x, k[0]);
-  for (int r = 1; r < 14; ++r) x = _mm_aesenc_si128(x, k[r]);
-  return _mm_aesenclast_si128(x, k[14]);
+// One round forward (encryption) or backward (decryption, equivalent inverse cipher).
+template <bool kCifrar>
+NI inline __m128i Rodada(__m128i x, __m128i k) {
+  return kCifrar ? _mm_aesenc_si128(x, k) : _mm_aesdec_si128(x, k);
+}
+template <bool kCifrar>
+NI inline __m128i UltimaRodada(__m128i x, __m128i k) {
+  return kCifrar ? _mm_aesenclast_si128(x, k) : _mm_aesdeclast_si128(x, k);
 }
 
-NI inline __m128i Decifrar(const __m128i k[15], __m128i x) {
+template <bool kCifrar>
+NI inline __m128i Um(const __m128i k[15], __m128i x) {
   x = _mm_xor_si128(x, k[0]);
-  for (int r = 1; r < 14; ++r) x = _mm_aesdec_si128(x, k[r]);
-  return _mm_aesdeclast_si128(x, k[14]);
+  for (int r = 1; r < 14; ++r) x = Rodada<kCifrar>(x, k[r]);
+  return UltimaRodada<kCifrar>(x, k[14]);
 }
 
-NI inline void CifrarLote(const __m128i k[15], __m128i x[kLote]) {
+template <bool kCifrar>
+NI inline void Lote(const __m128i k[15], __m128i x[kLote]) {
 #pragma GCC unroll 8
   for (int i = 0; i < kLote; ++i) x[i] = _mm_xor_si128(x[i], k[0]);
   for (int r = 1; r < 14; ++r) {
 #pragma GCC unroll 8
-    for (int i = 0; i < kLote; ++i) x[i] = _mm_aesenc_si128(x[i], k[r]);
+    for (int i = 0; i < kLote; ++i) x[i] = Rodada<kCifrar>(x[i], k[r]);
   }
 #pragma GCC unroll 8
-  for (int i = 0; i < kLote; ++i) x[i] = _mm_aesenclast_si128(x[i], k[14]);
+  for (int i = 0; i < kLote; ++i) x[i] = UltimaRodada<kCifrar>(x[i], k[14]);
 }
 
-NI inline void DecifrarLote(const __m128i k[15], __m128i x[kLote]) {
+template <bool kCifrar>
+NI void Ecb(const uint8_t* chaves, const uint8_t* in, uint8_t* out, size_t blocos, bool lote) {
+  __m128i k[15];
+  CarregarChaves(chaves, k);
+  if (lote)
+    for (; blocos >= kLote; blocos -= kLote, in += 16 * kLote, out += 16 * kLote) {
+      __m128i x[kLote];
 #pragma GCC unroll 8
-  for (int i = 0; i < kLote; ++i) x[i] = _mm_xor_si128(x[i], k[0]);
-  for (int r = 1; r < 14; ++r) {
+      for (int i = 0; i < kLote; ++i) x[i] = Ler(in + 16 * i);
+      Lote<kCifrar>(k, x);
 #pragma GCC unroll 8
-    for (int i = 0; i < kLote; ++i) x[i] = _mm_aesdec_si128(x[i], k[r]);
-  }
-#pragma GCC unroll 8
-  for (int i = 0; i < kLote; ++i) x[i] = _mm_aesdeclast_si128(x[i], k[14]);
+      for (int i = 0; i < kLote; ++i) Gravar(out + 16 * i, x[i]);
+    }
+  for (; blocos; --blocos, in += 16, out += 16) Gravar(out, Um<kCifrar>(k, Ler(in)));
 }
 
 }  // namespace
 
-NI void NiCifrarEcb(const uint8_t* chaves, const uint8_t* in, uint8_t* out, size_t blocos, bool lote) {
-  __m128i k[15];
-  CarregarChaves(chaves, k);
-  if (lote)
-    for (; blocos >= kLote; blocos -= kLote, in += 16 * kLote, out += 16 * kLote) {
-      __m128i x[kLote];
-#pragma GCC unroll 8
-      for (int i = 0; i < kLote; ++i) x[i] = Ler(in + 16 * i);
-      CifrarLote(k, x);
-#pragma GCC unroll 8
-      for (int i = 0; i < kLote; ++i) Gravar(out + 16 * i, x[i]);
-    }
-  for (; blocos; --blocos, in += 16, out += 16) Gravar(out, Cifrar(k, Ler(in)));
+void NiCifrarEcb(const uint8_t* chaves, const uint8_t* in, uint8_t* out, size_t blocos, bool lote) {
+  Ecb<true>(chaves, in, out, blocos, lote);
 }
 
-NI void NiDecifrarEcb(const uint8_t* chaves, const uint8_t* in, uint8_t* out, size_t blocos, bool lote) {
-  __m128i k[15];
-  CarregarChaves(chaves, k);
-  if (lote)
-    for (; blocos >= kLote; blocos -= kLote, in += 16 * kLote, out += 16 * kLote) {
-      __m128i x[kLote];
-#pragma GCC unroll 8
-      for (int i = 0; i < kLote; ++i) x[i] = Ler(in + 16 * i);
-      DecifrarLote(k, x);
-#pragma GCC unroll 8
-      for (int i = 0; i < kLote; ++i) Gravar(out + 16 * i, x[i]);
-    }
-  for (; blocos; --blocos, in += 16, out += 16) Gravar(out, Decifrar(k, Ler(in)));
+void NiDecifrarEcb(const uint8_t* chaves, const uint8_t* in, uint8_t* out, size_t blocos, bool lote) {
+  Ecb<false>(chaves, in, out, blocos, lote);
 }
 
 NI void NiCifrarCbc(const uint8_t* chaves, const uint8_t* iv, const uint8_t* in, uint8_t* out, size_t blocos) {
   __m128i k[15];
   CarregarChaves(chaves, k);
-  __m128i cadeia = Ler(iv);
-  for (; blocos; --blocos, in += 16, out += 16) {
-    cadeia = Cifrar(k, _mm_xor_si128(Ler(in), cadeia));
-    Gravar(out, cadeia);
+  if (!blocos) return;
+  // The last round's key also carries the next block's input and first key,
+  // so the chain waits on AES rounds only.
+  const __m128i dobra = _mm_xor_si128(k[14], k[0]);
+  __m128i x = _mm_xor_si128(_mm_xor_si128(Ler(in), Ler(iv)), k[0]);
+  for (;;) {
+    for (int r = 1; r < 14; ++r) x = _mm_aesenc_si128(x, k[r]);
+    Gravar(out, _mm_aesenclast_si128(x, k[14]));
+    if (--blocos == 0) break;
+    in += 16;
+    out += 16;
+    // Read only after the output before it is written, as block-by-block order demands.
+    x = _mm_aesenclast_si128(x, _mm_xor_si128(dobra, Ler(in)));
   }
 }
 
@@ -102,19 +100,22 @@ NI void NiDecifrarCbc(const uint8_t* chaves, const uint8_t* iv, const uint8_t* i
   __m128i cadeia = Ler(iv);
   if (lote)
     for (; blocos >= kLote; blocos -= kLote, in += 16 * kLote, out += 16 * kLote) {
-      __m128i c[kLote], x[kLote];
+      __m128i x[kLote];
 #pragma GCC unroll 8
-      for (int i = 0; i < kLote; ++i) x[i] = c[i] = Ler(in + 16 * i);
-      DecifrarLote(k, x);
+      for (int i = 0; i < kLote; ++i) x[i] = Ler(in + 16 * i);
+      const __m128i seguinte = x[kLote - 1];
+      Lote<false>(k, x);
+      // From the last block back: each output overwrites only an input that
+      // is no longer needed when the output is the input.
+#pragma GCC unroll 8
+      for (int i = kLote - 1; i > 0; --i) Gravar(out + 16 * i, _mm_xor_si128(x[i], Ler(in + 16 * (i - 1))));
       Gravar(out, _mm_xor_si128(x[0], cadeia));
-#pragma GCC unroll 8
-      for (int i = 1; i < kLote; ++i) Gravar(out + 16 * i, _mm_xor_si128(x[i], c[i - 1]));
-      cadeia = c[kLote - 1];
+      cadeia = seguinte;
     }
   // The input block is read before its output is written, as the table form does.
   for (; blocos; --blocos, in += 16, out += 16) {
     __m128i c = Ler(in);
-    Gravar(out, _mm_xor_si128(Decifrar(k, c), cadeia));
+    Gravar(out, _mm_xor_si128(Um<false>(k, c), cadeia));
     cadeia = c;
   }
 }

@@ -61,17 +61,26 @@ bool UltimaCorridaUnida(Arquivo& entrada, AesControlBlock* bloco, int64_t corpo)
   return true;
 }
 
+// The start that the reading exports share: the block test, then the
+// input and its size.
+int32_t AbrirEntrada(AesControlBlock* bloco, const char* InputFile, Arquivo& entrada, int64_t& tamanho) {
+  int32_t r = aesCheckControl(bloco);
+  if (r < 0) return r;
+  entrada = Arquivo::AbrirLeitura(InputFile);
+  if (!entrada) return AES_ERR_OPEN_FILE;
+  tamanho = entrada.Tamanho();
+  return tamanho < 0 ? AES_ERR_READ_FILE : 0;
+}
+
 }  // namespace
 
 extern "C" {
 
 AES_API int32_t AES_CALL aesEncryptFile(void* Control, const char* InputFile, const char* OutputFile) {
-  int32_t r = aesCheckControl(aesResolveControl(Control));
+  Arquivo entrada;
+  int64_t tamanho = 0;
+  int32_t r = AbrirEntrada(aesResolveControl(Control), InputFile, entrada, tamanho);
   if (r < 0) return r;
-  Arquivo entrada = Arquivo::AbrirLeitura(InputFile);
-  if (!entrada) return AES_ERR_OPEN_FILE;
-  const int64_t tamanho = entrada.Tamanho();
-  if (tamanho < 0) return AES_ERR_READ_FILE;
   if (tamanho > kMaiorArquivo) return AES_ERR_BLOCK_LENGTH;
   Arquivo saida = Arquivo::Criar(OutputFile);
   if (!saida) return AES_ERR_CREATE_FILE;
@@ -98,12 +107,10 @@ AES_API int32_t AES_CALL aesEncryptFile(void* Control, const char* InputFile, co
 
 AES_API int32_t AES_CALL aesDecryptFile(void* Control, const char* InputFile, const char* OutputFile) {
   AesControlBlock* bloco = aesResolveControl(Control);
-  int32_t r = aesCheckControl(bloco);
+  Arquivo entrada;
+  int64_t tamanho = 0;
+  int32_t r = AbrirEntrada(bloco, InputFile, entrada, tamanho);
   if (r < 0) return r;
-  Arquivo entrada = Arquivo::AbrirLeitura(InputFile);
-  if (!entrada) return AES_ERR_OPEN_FILE;
-  const int64_t tamanho = entrada.Tamanho();
-  if (tamanho < 0) return AES_ERR_READ_FILE;
   if (tamanho > kMaiorArquivo) return AES_ERR_BLOCK_LENGTH;
   int64_t corpo = tamanho;
   int64_t inicio = 0;
@@ -160,12 +167,10 @@ AES_API int32_t AES_CALL aesEncryptWrite(void* Control, const unsigned char* Dat
 
 AES_API int32_t AES_CALL aesReadDecrypt(void* Control, const char* InputFile, unsigned char* Buffer,
                                         int32_t BufLen) {
-  int32_t r = aesCheckControl(aesResolveControl(Control));
+  Arquivo entrada;
+  int64_t tamanho = 0;
+  int32_t r = AbrirEntrada(aesResolveControl(Control), InputFile, entrada, tamanho);
   if (r < 0) return r;
-  Arquivo entrada = Arquivo::AbrirLeitura(InputFile);
-  if (!entrada) return AES_ERR_OPEN_FILE;
-  const int64_t tamanho = entrada.Tamanho();
-  if (tamanho < 0) return AES_ERR_READ_FILE;
   int64_t corpo = tamanho;
   uint8_t pad = 0;
   if (!Pkcs7()) {

@@ -17,18 +17,27 @@ bool LoteSeguro(const uint8_t* in, const uint8_t* out, size_t n) {
   return in == out || out + n <= in || in + n <= out;
 }
 
+// What both runs test before they touch data: -6, 0 when there is nothing
+// to do, or 1.
+int32_t Preparar(const uint8_t* b, bool decifrar, const uint8_t* in, int32_t bits) {
+  // Decrypting with an encryption schedule would give only noise: refused
+  // like encrypting with a decryption schedule.
+  if ((b[kDirecao] == AES_DECRYPT) != decifrar) return AES_ERR_CIPHER_STATE;
+  if (!in || bits <= 0) return 0;
+  if (b[kModo] != AES_ECB_MODE && b[kModo] != AES_CBC_MODE) return AES_ERR_CIPHER_STATE;
+  // Only a forged block could hold another count; the schedule has room for 14.
+  if (LerLe32(b + kRodadas) != 14) return AES_ERR_CIPHER_STATE;
+  return 1;
+}
+
 }  // namespace
 
 int32_t aesEncryptBlockRun(AesControlBlock* bloco, const uint8_t* in, int32_t bits, uint8_t* out) {
   uint8_t* b = bloco->b;
-  if (b[kDirecao] == AES_DECRYPT) return AES_ERR_CIPHER_STATE;
-  if (!in || bits <= 0) return 0;
+  if (int32_t p = Preparar(b, false, in, bits); p <= 0) return p;
   const size_t blocos = size_t(bits / 128);
   const uint8_t modo = b[kModo];
-  if (modo != AES_ECB_MODE && modo != AES_CBC_MODE) return AES_ERR_CIPHER_STATE;
-  // Only a forged block could hold another count; the schedule has room for 14.
-  const int rodadas = int(LerLe32(b + kRodadas));
-  if (rodadas != 14) return AES_ERR_CIPHER_STATE;
+  const int rodadas = 14;
   if (AesAcelerado()) {
     if (modo == AES_ECB_MODE)
       NiCifrarEcb(b + kChavesRodada, in, out, blocos, LoteSeguro(in, out, blocos * 16));
@@ -54,25 +63,18 @@ int32_t aesEncryptBlockRun(AesControlBlock* bloco, const uint8_t* in, int32_t bi
 
 int32_t aesDecryptBlockRun(AesControlBlock* bloco, const uint8_t* in, int32_t bits, uint8_t* out) {
   uint8_t* b = bloco->b;
-  // Decrypting with an encryption schedule would only give noise: refused too.
-  if (b[kDirecao] != AES_DECRYPT) return AES_ERR_CIPHER_STATE;
-  if (!in || bits <= 0) return 0;
+  if (int32_t p = Preparar(b, true, in, bits); p <= 0) return p;
   const size_t blocos = size_t(bits / 128);
   const uint8_t modo = b[kModo];
-  if (modo != AES_ECB_MODE && modo != AES_CBC_MODE) return AES_ERR_CIPHER_STATE;
-  // Only a forged block could hold another count; the schedule has room for 14.
-  const int rodadas = int(LerLe32(b + kRodadas));
-  if (rodadas != 14) return AES_ERR_CIPHER_STATE;
+  const int rodadas = 14;
   if (AesAcelerado()) {
+    // The chain stays in a register: the IV field, which the table form
+    // walks along, is restored by the caller either way.
     const bool lote = LoteSeguro(in, out, blocos * 16);
-    if (modo == AES_ECB_MODE) {
+    if (modo == AES_ECB_MODE)
       NiDecifrarEcb(b + kChavesRodada, in, out, blocos, lote);
-    } else {
-      uint8_t ultimo[16];
-      if (blocos) std::memcpy(ultimo, in + 16 * (blocos - 1), 16);
+    else
       NiDecifrarCbc(b + kChavesRodada, b + kVetor, in, out, blocos, lote);
-      if (blocos) std::memcpy(b + kVetor, ultimo, 16);  // as the table form leaves it
-    }
     return int32_t(blocos * 16);
   }
   uint32_t w[kPalavrasChave];

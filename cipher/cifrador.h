@@ -48,7 +48,15 @@ extern "C" {
 
 #define AES_ATTACH_OK 999
 
-/* Error codes, as aesErrorText names them. */
+/* Error codes, as aesErrorText names them. Beyond their plain meaning:
+ * AES_ERR_KEY_DATA      aesInitAES with a NULL KeyBuf; aesXorBits with an XorLen below 1.
+ * AES_ERR_CIPHER_STATE  also aesDecryptBlocks with a block initialised for encryption.
+ * AES_ERR_BLOCK_LENGTH  a negative length (block exports, aesEncryptWrite, aesSha256Data,
+ *                       aesPadBuffer), a DataLen past 268435440 for the block exports, a
+ *                       file too large for a 32-bit result, a header pad count larger
+ *                       than the decrypted last run, an aesByteToHex count past 2^30.
+ * AES_ERR_BUFFER_SMALL  also aesErrorText with a BufLen below 1 (nothing is written) and
+ *                       aesReadDecrypt with a negative BufLen. */
 #define AES_ERR_NOT_MULTIPLE_16 (-2)
 #define AES_ERR_KEY_DIRECTION (-3)
 #define AES_ERR_KEY_DATA (-4)

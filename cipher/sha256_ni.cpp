@@ -17,6 +17,7 @@ __attribute__((target("sha,sse4.1"))) void Sha256ComprimirNi(uint32_t* estado, c
   for (; blocos; --blocos, dados += 64) {
     const __m128i abef = s0, cdgh = s1;
     __m128i w[4];
+#pragma GCC unroll 16
     for (int g = 0; g < 16; ++g) {
       if (g < 4) w[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dados + 16 * g)), ordem);
       __m128i m = _mm_add_epi32(w[g & 3], _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256K + 4 * g)));

@@ -61,8 +61,15 @@ struct FindHandleTraits {
   static void close(type h) noexcept { FindClose(h); }
 };
 
+struct LocalMemoryTraits {  // LocalAlloc blocks
+  using type = HLOCAL;
+  static type invalid() noexcept { return nullptr; }
+  static void close(type h) noexcept { LocalFree(h); }
+};
+
 using KernelHandle = UniqueHandle<KernelHandleTraits>;
 using RegKey = UniqueHandle<RegKeyTraits>;
 using ServiceHandle = UniqueHandle<ServiceHandleTraits>;
 using ModuleHandle = UniqueHandle<ModuleTraits>;
 using FindHandle = UniqueHandle<FindHandleTraits>;
+using LocalMemory = UniqueHandle<LocalMemoryTraits>;

@@ -8,7 +8,7 @@ packages=(
   wine wine64 xvfb xauth x11-utils
   googletest libgtest-dev libgmock-dev nlohmann-json3-dev
   g++ clang libclang-rt-14-dev zlib1g-dev libssl-dev python3-cryptography
-  iproute2 util-linux procps
+  iproute2 util-linux mount procps
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -22,7 +22,8 @@ usage: hospedeiro.sh [OPTIONS] [--] COMMAND [ARGS...]
   --ca             --wine, and the prefix trusts the test CA
   --tela           a private X display for the host (DISPLAY is set)
   --tls DIR        certificates folder (default BUILD/tls)
-  --preparar       only make the template prefix of the build tree
+  --preparar       only make the template prefix of the build tree (with --ca,
+                   also the layer that trusts the test CA)
 Exit code: COMMAND's; 77 when not run as root; 2 for a usage error.
 EOF
 }
@@ -35,12 +36,39 @@ ty_wine_vars() {
 }
 
 # ---------------------------------------------------------------- inside
-# Runs as PID 1 of the host's namespaces: whatever is left when it ends dies
-# with it.
+# Runs as PID 1 of the host's namespaces: whatever is still running when it
+# ends dies with it, also when the runner itself is killed.
+servidores_pids=(); xvfb=""; prefixo_montado=0
+
+mostrar_servidores() {
+  local s
+  for s in "${!servidores[@]}"; do
+    echo "--- server $s: ${servidores[$s]}" >&2
+    tail -n 40 "$run/servidor-$s.log" >&2
+  done
+}
+
+encerrar() {
+  local rc=$? pid vivo
+  [ "$wine" = 1 ] && [ -n "${WINEPREFIX:-}" ] && { wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; }
+  for pid in "${servidores_pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+  for _ in $(seq 40); do
+    vivo=0
+    for pid in "${servidores_pids[@]}"; do kill -0 "$pid" 2>/dev/null && vivo=1; done
+    [ $vivo = 0 ] && break
+    sleep 0.05
+  done
+  for pid in "${servidores_pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ $rc = 0 ] || [ ${#servidores[@]} = 0 ] || mostrar_servidores
+  [ "$prefixo_montado" = 1 ] && { umount "$run/prefixo" 2>/dev/null || umount -l "$run/prefixo"; }
+  if [ -n "${TY_HOSPEDEIRO_MANTER:-}" ]; then echo "hospedeiro: kept $run" >&2
+  else cd / && rm -rf "$run"; fi
+  exit $rc
+}
+
 dentro() {
-  local run=$1; shift
-  # shellcheck source=/dev/null
-  source "$run/config"
+  trap encerrar EXIT
   cd "$cwd" || falha "no folder $cwd inside the host"
 
   ip link set lo up || falha "loopback"
@@ -64,25 +92,30 @@ dentro() {
 
   export TY_HOSPEDEIRO_DIR=$run/dados TY_TLS_DIR=$tls
   unset DISPLAY
-  local xvfb=""
   if [ "$tela" = 1 ]; then
     # Its socket folder and lock are the host's own, so no display of the
     # machine is ever touched.
-    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix 2>/dev/null ||
-      { mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix; } || falha "X socket folder"
+    mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || falha "X socket folder"
     Xvfb -displayfd 7 -nolock -screen 0 1024x768x24 -nolisten tcp 7>"$run/display" </dev/null >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
     [ -s "$run/display" ] || falha "the X display did not start"
-    export DISPLAY=":$(tr -d '[:space:]' < "$run/display")"
+    DISPLAY=":$(tr -d '[:space:]' < "$run/display")"
+    export DISPLAY
   fi
 
   if [ "$wine" = 1 ]; then
     # The host's prefix: the build tree's template under a writable layer
     # that dies with the host. Its wineserver starts here, inside.
+    # Where the kernel has no overlay file system, a copy (700 MB) does.
     mkdir -p "$run/camada" "$run/trabalho" "$run/prefixo"
-    mount -t overlay overlay -o "lowerdir=$modelo,upperdir=$run/camada,workdir=$run/trabalho" \
-      "$run/prefixo" || falha "prefix layer over $modelo"
+    if mount -t overlay overlay -o "lowerdir=${camada_ca:+$camada_ca:}$modelo,upperdir=$run/camada,workdir=$run/trabalho" \
+      "$run/prefixo" 2>/dev/null; then
+      prefixo_montado=1
+    else
+      cp -a --reflink=auto "$modelo/." "$run/prefixo/" || falha "could not copy the template prefix"
+      camada_ca=""
+    fi
     ty_wine_vars "$run/prefixo"
     wineserver -p </dev/null >/dev/null 2>&1 || falha "wineserver"
   else
@@ -91,57 +124,37 @@ dentro() {
     export WINEPREFIX=$run/sem-prefixo
   fi
 
-  local pids=() s
+  local s
   for s in "${!servidores[@]}"; do
     bash -c "${servidores[$s]}" </dev/null >"$run/servidor-$s.log" 2>&1 &
-    pids+=($!)
+    servidores_pids+=($!)
   done
-  mostrar_servidores() {
-    for s in "${!servidores[@]}"; do
-      echo "--- server $s: ${servidores[$s]}" >&2
-      tail -n 40 "$run/servidor-$s.log" >&2
-    done
-  }
   local p pronta pid
   for p in "${portas[@]}"; do
     pronta=0
     for _ in $(seq 200); do
       if [ -n "$(ss -Hltn "sport = :$p")" ]; then pronta=1; break; fi
-      for pid in "${pids[@]}"; do
-        kill -0 "$pid" 2>/dev/null || { mostrar_servidores; falha "a server ended before port $p listened"; }
+      for pid in "${servidores_pids[@]}"; do
+        kill -0 "$pid" 2>/dev/null || falha "a server ended before port $p listened"
       done
       sleep 0.05
     done
-    [ $pronta = 1 ] || { mostrar_servidores; falha "nothing listens on port $p after 10 s"; }
+    [ $pronta = 1 ] || falha "nothing listens on port $p after 10 s"
   done
 
-  if [ "$ca" = 1 ]; then
+  if [ "$ca" = 1 ] && [ -z "$camada_ca" ]; then
     bash "$raiz/tools/tls/confiar-ca.sh" --servidor-ativo "$WINEPREFIX" "$tls" || falha "trusting the test CA"
   fi
 
   "$@"
-  local rc=$?
-
-  if [ "$wine" = 1 ]; then
-    wineserver -k 2>/dev/null
-    wineserver -w 2>/dev/null
-  fi
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
-  for _ in $(seq 40); do
-    local vivo=0
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && vivo=1; done
-    [ $vivo = 0 ] && break
-    sleep 0.05
-  done
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  [ $rc = 0 ] || [ ${#servidores[@]} = 0 ] || mostrar_servidores
-  return $rc
 }
 
 if [ "${1:-}" = --dentro ]; then
-  shift; run=$1; shift; [ "${1:-}" = -- ] && shift
-  dentro "$run" "$@"
+  run=$2; shift 2; [ "${1:-}" = -- ] && shift
+  # The outside's settings, as globals (the exit trap needs them too).
+  # shellcheck source=/dev/null
+  source "$run/config"
+  dentro "$@"
   exit $?
 fi
 
@@ -213,36 +226,59 @@ mkdir -p "$base" || falha "cannot make $base"
 preparar_modelo() {
   (
     flock 9
-    if [ ! -f "$modelo/.pronto" ]; then
+    versao=$(/usr/lib/wine/wine64 --version 2>/dev/null)
+    if [ "$(cat "$modelo/.pronto" 2>/dev/null)" != "$versao" ]; then
       rm -rf "$modelo"
       ( ty_wine_vars "$modelo"; unset DISPLAY
         wineboot --init </dev/null >/dev/null 2>&1; wineserver -w ) 9>&-
       [ -f "$modelo/system.reg" ] || exit 1
-      touch "$modelo/.pronto"
+      echo "$versao" > "$modelo/.pronto"
     fi
   ) 9>"$base/modelo.lock" || falha "could not make the template prefix $modelo"
 }
-if [ $wine = 1 ] || [ $preparar = 1 ]; then
-  preparar_modelo
-  [ $preparar = 1 ] && { echo "template prefix $modelo"; exit 0; }
-fi
+# The test CA's trust as a layer of its own over the template, made once per
+# CA; without the overlay file system each host imports the CA itself.
+preparar_camada_ca() {
+  local d=$base/ca marca
+  marca="$(cat "$modelo/.pronto") $(cat "$tls/ca.sha1")"
+  (
+    flock 9
+    [ "$(cat "$d/.pronto" 2>/dev/null)" = "$marca" ] && exit 0
+    rm -rf "$d"
+    mkdir -p "$d/camada" "$d/trabalho" "$d/prefixo"
+    # shellcheck disable=SC2016
+    unshare --mount -- bash -c 'mount -t overlay overlay \
+        -o "lowerdir=$1,upperdir=$2/camada,workdir=$2/trabalho" "$2/prefixo" 2>/dev/null &&
+      bash "$3" "$2/prefixo" "$4"' _ "$modelo" "$d" "$raiz/tools/tls/confiar-ca.sh" "$tls" 9>&- ||
+      { rm -rf "$d"; exit 1; }
+    rm -rf "$d/trabalho" "$d/prefixo"
+    echo "$marca" > "$d/.pronto"
+  ) 9>"$base/ca.lock"
+}
 if [ $ca = 1 ] && [ ! -f "$tls/ca.reg" ]; then
   falha "no test CA in $tls (build the tree, or run tools/tls/gerar-certificados.sh)"
+fi
+camada_ca=""
+if [ $wine = 1 ] || [ $preparar = 1 ]; then
+  preparar_modelo
+  if [ $ca = 1 ]; then
+    preparar_camada_ca && camada_ca=$base/ca/camada
+  fi
+  [ $preparar = 1 ] && { echo "template prefix $modelo${camada_ca:+, test CA layer $camada_ca}"; exit 0; }
 fi
 
 # Hosts that died without cleaning up (killed runner) leave their folder.
 for velho in "$base"/run.*; do
-  [ -d "$velho" ] || continue
-  kill -0 "$(cat "$velho/pid" 2>/dev/null)" 2>/dev/null || rm -rf "$velho"
+  [ -f "$velho/pid" ] || continue
+  kill -0 "$(cat "$velho/pid")" 2>/dev/null || rm -rf "$velho"
 done
 run=$(mktemp -d "$base/run.XXXXXX") || falha "cannot make a host folder in $base"
-echo $$ > "$run/pid"
 mkdir -p "$run/dados"
 cwd=$PWD
-declare -p nome macs hosts servidores portas wine ca tela tls modelo cwd raiz > "$run/config"
+declare -p nome macs hosts servidores portas wine ca tela tls modelo camada_ca cwd raiz > "$run/config"
+echo $$ > "$run/pid"   # last: a folder with a pid file is complete
 
-unshare --mount --net --uts --pid --fork --kill-child --mount-proc -- \
+# exec: when the runner is killed (a test time-out), unshare is what dies,
+# and the host with everything in it goes at once; its folder is swept later.
+exec unshare --mount --net --uts --pid --fork --kill-child --mount-proc -- \
   bash "$aqui/hospedeiro.sh" --dentro "$run" -- "$@"
-rc=$?
-[ -n "${TY_HOSPEDEIRO_MANTER:-}" ] && echo "hospedeiro: kept $run" >&2 || rm -rf "$run"
-exit $rc

@@ -8,7 +8,8 @@ set -eu
 ativo=0
 [ "${1:-}" = --servidor-ativo ] && { ativo=1; shift; }
 [ $# -eq 2 ] || { echo "usage: $0 [--servidor-ativo] PREFIX TLS_DIR" >&2; exit 2; }
-export WINEPREFIX=$(realpath "$1") WINEARCH=win64 WINEDEBUG=-all PATH="/usr/lib/wine:$PATH"
+WINEPREFIX=$(realpath "$1")
+export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all PATH="/usr/lib/wine:$PATH"
 [ -f "$2/ca.reg" ] || { echo "$0: no $2/ca.reg (run gerar-certificados.sh)" >&2; exit 1; }
 wine64 reg import "$(realpath "$2/ca.reg")" </dev/null >/dev/null 2>&1 ||
   { echo "$0: reg import into $WINEPREFIX failed" >&2; exit 1; }

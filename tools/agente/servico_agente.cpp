@@ -1,0 +1,117 @@
+// Stand-in for the agent's service program.
+//   SRVTELLURYVO.EXE /INSTALL /SILENT   registers its own service, named by
+//                                       the family's table for its file name,
+//                                       with its quoted path, and exits.
+//   started by the Service Control Manager: runs until asked to stop.
+// Test switches live beside the executable, in "<file name>.ini", section
+// [teste]:
+//   partida=N, partida_ms=N   stays START_PENDING for N seconds (or
+//                             milliseconds) before it runs
+//   parada=N, parada_ms=N     stays STOP_PENDING as long before it stops
+//   registro=recusar    /INSTALL registers nothing
+//   registro=sem_aspas  /INSTALL registers the path without quotes
+#include <windows.h>
+
+#include <string>
+
+#include "services/tabela_servicos.h"
+
+namespace {
+std::wstring caminho_proprio;
+std::wstring nome_servico;
+SERVICE_STATUS_HANDLE status_handle = nullptr;
+SERVICE_STATUS status{};
+HANDLE pedido_de_parada = nullptr;
+
+std::wstring Caminho_Proprio() {
+  std::wstring buffer(32768, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  buffer.resize(n);
+  return buffer;
+}
+
+std::wstring Chave(const wchar_t* nome) {
+  wchar_t valor[256] = {};
+  GetPrivateProfileStringW(L"teste", nome, L"", valor, 256, (caminho_proprio + L".ini").c_str());
+  return valor;
+}
+// A delay given in seconds under `nome` or in milliseconds under `nome`_ms.
+int Milissegundos(const std::wstring& nome) {
+  const std::wstring ini = caminho_proprio + L".ini";
+  const UINT segundos = GetPrivateProfileIntW(L"teste", nome.c_str(), 0, ini.c_str());
+  return static_cast<int>(GetPrivateProfileIntW(L"teste", (nome + L"_ms").c_str(), segundos * 1000, ini.c_str()));
+}
+
+void Informar(DWORD estado, DWORD espera_ms = 0) {
+  status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+  status.dwCurrentState = estado;
+  status.dwControlsAccepted = estado == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
+  status.dwWin32ExitCode = NO_ERROR;
+  status.dwCheckPoint = (estado == SERVICE_RUNNING || estado == SERVICE_STOPPED) ? 0 : status.dwCheckPoint + 1;
+  status.dwWaitHint = espera_ms;
+  SetServiceStatus(status_handle, &status);
+}
+
+// A pending state held for `ms`, with the check point moving on.
+void Demorar(DWORD estado, int ms) {
+  const ULONGLONG fim = GetTickCount64() + static_cast<ULONGLONG>(ms > 0 ? ms : 0);
+  for (ULONGLONG agora = GetTickCount64(); agora < fim; agora = GetTickCount64()) {
+    Informar(estado, 1000);
+    Sleep(static_cast<DWORD>(fim - agora < 250 ? fim - agora : 250));
+  }
+}
+
+DWORD WINAPI Controle(DWORD controle, DWORD, void*, void*) {
+  if (controle == SERVICE_CONTROL_STOP || controle == SERVICE_CONTROL_SHUTDOWN) {
+    Informar(SERVICE_STOP_PENDING, 1000);
+    SetEvent(pedido_de_parada);
+    return NO_ERROR;
+  }
+  return controle == SERVICE_CONTROL_INTERROGATE ? NO_ERROR : ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+void WINAPI Principal(DWORD, wchar_t**) {
+  status_handle = RegisterServiceCtrlHandlerExW(nome_servico.c_str(), Controle, nullptr);
+  if (status_handle == nullptr) return;
+  pedido_de_parada = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Informar(SERVICE_START_PENDING, 1000);
+  Demorar(SERVICE_START_PENDING, Milissegundos(L"partida"));
+  Informar(SERVICE_RUNNING);
+  WaitForSingleObject(pedido_de_parada, INFINITE);
+  Demorar(SERVICE_STOP_PENDING, Milissegundos(L"parada"));
+  Informar(SERVICE_STOPPED);
+}
+
+int Registrar() {
+  const std::wstring registro = Chave(L"registro");
+  if (registro == L"recusar") return 1;
+  const std::wstring imagem = registro == L"sem_aspas" ? caminho_proprio : L"\"" + caminho_proprio + L"\"";
+  SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE);
+  if (scm == nullptr) return 2;
+  const std::wstring exibido = L"TellurYvo agent (test stand-in) " + nome_servico;
+  SC_HANDLE s = CreateServiceW(scm, nome_servico.c_str(), exibido.c_str(), SERVICE_ALL_ACCESS,
+                               SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                               imagem.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+  const DWORD erro = s == nullptr ? GetLastError() : NO_ERROR;
+  if (s != nullptr) CloseServiceHandle(s);
+  CloseServiceHandle(scm);
+  return erro == NO_ERROR || erro == ERROR_SERVICE_EXISTS ? 0 : 3;
+}
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR linha, int) {
+  caminho_proprio = Caminho_Proprio();
+  std::wstring arquivo = Nome_Do_Arquivo_Servico(caminho_proprio);
+  CharUpperBuffW(arquivo.data(), static_cast<DWORD>(arquivo.size()));
+  const Linha_Servico* linha_tabela = Linha_Do_Executavel(arquivo);
+  if (linha_tabela == nullptr) return 4;
+  nome_servico = linha_tabela->servico;
+
+  std::wstring argumentos = linha;
+  CharUpperBuffW(argumentos.data(), static_cast<DWORD>(argumentos.size()));
+  if (argumentos.find(L"/INSTALL") != std::wstring::npos) return Registrar();
+
+  wchar_t* nome = nome_servico.data();
+  const SERVICE_TABLE_ENTRYW tabela[] = {{nome, Principal}, {nullptr, nullptr}};
+  return StartServiceCtrlDispatcherW(tabela) ? 0 : 5;
+}
