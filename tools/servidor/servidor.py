@@ -1,0 +1,471 @@
+#!/usr/bin/env python3
+"""Local installation server for tests and trial installations.
+
+Speaks the installer's web-service contract over HTTPS (one listener per
+certificate, port 443 with the valid one by default) and answers the
+connectivity check on plain HTTP (port 80). Knows its users from a JSON file,
+checks every request's account and key, decrypts "senha" with the string key
+(python3-cryptography, or the openssl command line), serves the two packages
+of every operation as ZIP archives built from the executables it is given,
+and writes every request it receives to a JSON-lines log.
+
+Failure switches ("modos") come from the command line (--modo), from the
+control endpoint (GET http://<host>/_controle?modos=a,b; ?modos= clears), or
+per request from a path prefix "/modo/<a>,<b>/" before "/bin/". See README.md.
+"""
+import argparse
+import base64
+import hashlib
+import http.server
+import io
+import json
+import os
+import socketserver
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+import zipfile
+from datetime import datetime, timedelta
+
+CONTAS_PADRAO = {
+    "relat_ko_v1": "7Qm4Rt2WpZ8kHn3v",
+    "kologin_tellur_v1": "qewirtu542pmc7vY",
+    "transfere_dados_ko_v1": "m3b7tyu4zqe61c5n",
+    "kologin_tellur_v2": "4rr2umfwgah6tnnb",
+    "tellur_yvo_v2": "juw5h311c4k22rfp",
+}
+CHAVE_STRING_PADRAO = "pruwevi571ghk72bmd4fo8265qzteyd6"
+
+# The operations this server implements: web-service id and account.
+OPERACOES = {
+    "exec_evento_v2": ("wyvo_gerenciamento_v2", "tellur_yvo_v2"),
+    "exec_solicita_instalacao_v2": ("wyvo_login_v2", "tellur_yvo_v2"),
+    "exec_download_arquivo_v2": ("wyvo_transfere_dados_v2", "tellur_yvo_v2"),
+}
+PACOTES = {"telluryvo.zip": "TELLURYVO.EXE", "srvtelluryvo.zip": "SRVTELLURYVO.EXE"}
+
+MODOS = {
+    "404": "every /bin/ request answers 404",
+    "500": "every /bin/ request answers 500",
+    "lento": "waits 12 s (lento=<ms> for another time) before answering",
+    "mudo": "accepts and never answers (holds the connection for 120 s)",
+    "nao_envelope": "answers 200 with a text that is not the answer envelope",
+    "vazio": "answers 200 with an empty body",
+    "recusar": "refuses every user, without -073)",
+    "recusar_073": "refuses every user as having no operation (-073))",
+    "tamanho_errado": "the download announces one byte more than the file has",
+    "checksum_errado": "the download announces a wrong MD5",
+    "base64_truncado": "the download's Base64 lacks its last 4 characters",
+    "status_nok": "the download answers a status other than OK",
+    "barras_escapadas": "the download's Base64 has every / written as \\/",
+    "resposta_truncada": "the download's answer ends before the length it announces",
+    "monitor_parado": "the monitor answers 503 instead of OK",
+    "monitor_minusculo": "the monitor answers ok",
+    "monitor_espaco": "the monitor answers OK with a trailing blank",
+    "redirecionar": "redirecionar=<n>: answers 307 to the same path n times over",
+    "sem_204": "the connectivity check answers 200 (a captive portal)",
+    "sem_rede": "plain HTTP requests (but /_controle) get no answer: the connection is closed",
+    "envelope_espaco": "enveloped answers begin with a blank",
+    "envelope_maiusculo": "enveloped answers begin {\"ID_WEBSERVICES\":",
+}
+
+
+def agora_txt():
+    return datetime.now().isoformat(timespec="milliseconds")
+
+
+class Estado:
+    def __init__(self, args):
+        self.args = args
+        self.trava = threading.Lock()
+        self.modos_globais = set(args.modo or [])
+        self.usuarios = {}
+        if args.usuarios:
+            with open(args.usuarios, encoding="utf-8") as f:
+                for u in json.load(f)["usuarios"]:
+                    self.usuarios[u["usuario"]] = u
+        self.contas = dict(CONTAS_PADRAO)
+        for c in args.conta or []:
+            nome, _, chave = c.partition("=")
+            self.contas[nome] = chave
+        self.chave_string = args.chave_string.encode("cp1252")
+        if len(self.chave_string) != 32:
+            sys.exit("the string key must have 32 bytes")
+        self.arquivos = {}  # "/op/name" -> bytes; "*" for any operation
+        for nome, exe in (("telluryvo.zip", args.agente), ("srvtelluryvo.zip", args.servico)):
+            if exe:
+                self.arquivos["*/" + nome] = self.zip_de(exe, PACOTES[nome])
+        for a in args.arquivo or []:
+            nome, _, caminho = a.partition("=")
+            with open(caminho, "rb") as f:
+                self.arquivos[nome.lower()] = f.read()
+        self.cache = {}
+        self.log = open(args.log, "a", encoding="utf-8") if args.log else None
+
+    @staticmethod
+    def zip_de(exe, nome_dentro):
+        with open(exe, "rb") as f:
+            dados = f.read()
+        b = io.BytesIO()
+        with zipfile.ZipFile(b, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr(zipfile.ZipInfo(nome_dentro, date_time=(2026, 1, 1, 0, 0, 0)), dados,
+                       compress_type=zipfile.ZIP_DEFLATED)
+        return b.getvalue()
+
+    def registrar(self, item):
+        if self.log is None:
+            return
+        with self.trava:
+            self.log.write(json.dumps(item, ensure_ascii=True) + "\n")
+            self.log.flush()
+
+    def decifrar_senha(self, senha_b64):
+        cifra = base64.b64decode("".join(senha_b64.split()), validate=True)
+        try:
+            from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+            d = Cipher(algorithms.AES(self.chave_string), modes.ECB()).decryptor()
+            claro = d.update(cifra) + d.finalize()
+            n = claro[-1] if claro else 0
+            if not 1 <= n <= 16 or claro[-n:] != bytes([n]) * n:
+                raise ValueError("bad padding")
+            claro = claro[:-n]
+        except ImportError:
+            claro = subprocess.run(
+                ["openssl", "enc", "-d", "-aes-256-ecb", "-K", self.chave_string.hex()],
+                input=cifra, capture_output=True, check=True).stdout
+        return claro.decode("cp1252")
+
+
+class Tratador(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "ServidorInstalacao/1.0"
+    sys_version = ""
+
+    def log_message(self, *a):
+        pass
+
+    @property
+    def estado(self):
+        return self.server.estado
+
+    # ------------------------------------------------------------ plumbing
+    def responder(self, status, corpo, tipo="application/json; charset=utf-8", tamanho=None):
+        if isinstance(corpo, str):
+            corpo = corpo.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", tipo)
+        self.send_header("Content-Length", str(len(corpo) if tamanho is None else tamanho))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(corpo)
+        self.close_connection = True
+
+    def ler_corpo(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(n) if n > 0 else b""
+
+    def modos(self, caminho):
+        m = set(self.estado.modos_globais)
+        if caminho.startswith("/modo/"):
+            resto = caminho[len("/modo/"):]
+            lista, _, caminho = resto.partition("/")
+            caminho = "/" + caminho
+            m |= {x for x in lista.split(",") if x}
+        return m, caminho
+
+    @staticmethod
+    def valor_modo(modos, nome, padrao):
+        for m in modos:
+            if m == nome:
+                return padrao
+            if m.startswith(nome + "="):
+                return int(m.split("=", 1)[1])
+        return None
+
+    def do_GET(self):
+        self.tratar("GET")
+
+    def do_POST(self):
+        self.tratar("POST")
+
+    def tratar(self, metodo):
+        corpo = self.ler_corpo()
+        url = urllib.parse.urlsplit(self.path)
+        modos, caminho = self.modos(url.path)
+        item = {
+            "hora": agora_txt(), "porta": self.server.server_address[1], "tls": self.server.tls,
+            "metodo": metodo, "caminho": self.path, "host": self.headers.get("Host", ""),
+            "cabecalhos": {k.lower(): v for k, v in self.headers.items()},
+            "corpo": corpo.decode("utf-8", errors="surrogateescape").encode(
+                "utf-8", errors="backslashreplace").decode("utf-8"),
+            "modos": sorted(modos),
+        }
+        try:
+            resultado = self.despachar(metodo, caminho, url.query, corpo, modos)
+        except BrokenPipeError:
+            resultado = "conexão interrompida pelo cliente"
+        except Exception as e:  # a bug here must show in the log, not kill the server
+            resultado = "falha: %r" % (e,)
+            try:
+                self.responder(500, "falha interna")
+            except OSError:
+                pass
+        item["resultado"] = resultado
+        self.estado.registrar(item)
+
+    # ------------------------------------------------------------ requests
+    def despachar(self, metodo, caminho, consulta, corpo, modos):
+        if not self.server.tls:
+            return self.http_simples(caminho, consulta, modos)
+        if caminho == "/" and metodo == "GET":
+            self.responder(200, "<html><body>servidor de instala\u00e7\u00e3o</body></html>",
+                           "text/html; charset=utf-8")
+            return "raiz"
+        if not caminho.startswith("/bin/"):
+            self.responder(404, "nao encontrado", "text/plain")
+            return "404 caminho"
+        operacao = caminho[len("/bin/"):].lower()
+        mudo = self.valor_modo(modos, "mudo", 120000)
+        if mudo is not None:
+            time.sleep(mudo / 1000)
+            return "mudo"
+        lento = self.valor_modo(modos, "lento", 12000)
+        if lento is not None:
+            time.sleep(lento / 1000)
+        if self.redirecionar(caminho, modos):
+            return "307"
+        for s in ("404", "500"):
+            if s in modos:
+                self.responder(int(s), "falha provocada", "text/plain")
+                return s
+        if "vazio" in modos:
+            self.responder(200, b"", "text/plain")
+            return "vazio"
+        if "nao_envelope" in modos:
+            self.responder(200, "<html>manuten\u00e7\u00e3o</html>", "text/html; charset=utf-8")
+            return "nao_envelope"
+        if operacao == "exec_monitor_6334":
+            if "monitor_parado" in modos:
+                self.responder(503, "parado", "text/plain")
+                return "monitor_parado"
+            texto = "ok" if "monitor_minusculo" in modos else "OK " if "monitor_espaco" in modos else "OK"
+            self.responder(200, texto, "text/plain")
+            return "monitor " + texto
+        if operacao not in OPERACOES:
+            self.responder(404, "operacao desconhecida", "text/plain")
+            return "404 operacao"
+        try:
+            pedido = json.loads(corpo.decode("utf-8"))
+            dados = pedido["dados"]
+            if not isinstance(dados, dict):
+                raise ValueError("dados")
+        except (ValueError, KeyError, TypeError, UnicodeDecodeError):
+            self.responder(400, "pedido invalido", "text/plain")
+            return "400 pedido invalido"
+        id_ws, conta = OPERACOES[operacao]
+        if pedido.get("id_webservices") != id_ws or dados.get("user") != conta or \
+                dados.get("key") != self.estado.contas.get(conta):
+            self.envelope(id_ws, {"status_solicitacao": "ERRO conta ou chave de acesso invalida (-010)"}, modos)
+            return "conta recusada"
+        if operacao == "exec_evento_v2":
+            self.envelope(id_ws, {"status_solicitacao": "OK"}, modos)
+            return "evento"
+        if operacao == "exec_solicita_instalacao_v2":
+            return self.instalacao(id_ws, dados, modos)
+        return self.download(id_ws, dados, modos)
+
+    def redirecionar(self, caminho, modos):
+        redirecoes = self.valor_modo(modos, "redirecionar", 1)
+        if not redirecoes:
+            return False
+        outros = sorted(m for m in modos if not m.startswith("redirecionar") and
+                        m not in self.estado.modos_globais)
+        if redirecoes > 1:
+            outros.append("redirecionar=%d" % (redirecoes - 1))
+        destino = ("/modo/" + ",".join(outros) if outros else "") + caminho
+        self.send_response(307)
+        self.send_header("Location", destino)
+        self.send_header("Content-Length", "0")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        return True
+
+    def http_simples(self, caminho, consulta, modos):
+        if self.redirecionar(caminho, modos):
+            return "307"
+        if "sem_rede" in modos and caminho != "/_controle":
+            self.close_connection = True
+            return "sem_rede"
+        if caminho == "/_controle":
+            q = urllib.parse.parse_qs(consulta, keep_blank_values=True)
+            if "modos" in q:
+                with self.estado.trava:
+                    self.estado.modos_globais = {x for x in q["modos"][0].split(",") if x}
+            self.responder(200, json.dumps(sorted(self.estado.modos_globais)))
+            return "controle"
+        if caminho == "/generate_204":
+            if "sem_204" in modos:
+                self.responder(200, "<html>portal</html>", "text/html")
+                return "portal"
+            self.send_response(204)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            return "204"
+        self.responder(404, "nao encontrado", "text/plain")
+        return "404"
+
+    def envelope(self, id_ws, dados, modos=()):
+        texto = json.dumps({"id_webservices": id_ws, "dados": dados}, separators=(",", ":"))
+        if "envelope_espaco" in modos:
+            texto = " " + texto
+        if "envelope_maiusculo" in modos:
+            texto = texto.replace('"id_webservices"', '"ID_WEBSERVICES"', 1)
+        self.responder(200, texto)
+
+    def instalacao(self, id_ws, dados, modos):
+        usuario = dados.get("usuario", "")
+        try:
+            senha = self.estado.decifrar_senha(dados.get("senha", ""))
+        except Exception:
+            senha = None
+        u = self.estado.usuarios.get(usuario)
+        modo_u = set((u or {}).get("modos", []))
+        agora = datetime.now()
+        if "recusar_073" in modos | modo_u or (u and senha == u.get("senha") and not u.get("operacao")):
+            status = "ERRO usuario sem operacao (-073)"
+        elif "recusar" in modos | modo_u or u is None or senha != u.get("senha"):
+            status = "ERRO usuario ou senha invalidos (-072)"
+        else:
+            status = "OK"
+        resposta = {"status_solicitacao": status}
+        if status == "OK":
+            fim = agora.replace(hour=18, minute=0, second=0, microsecond=0)
+            if fim <= agora:
+                fim += timedelta(days=1)
+            resposta.update({
+                "operacao": u["operacao"],
+                "data_solicitacao": agora.strftime("%Y-%m-%d"),
+                "hora_solicitacao": agora.strftime("%H:%M:%S.") + "%03d" % (agora.microsecond // 1000),
+                "horario_final_jornada": fim.strftime("%Y-%m-%d %H:%M:%S"),
+                "token": base64.b16encode(os.urandom(16)).decode(),
+            })
+        self.envelope(id_ws, resposta, modos)
+        return "instalacao %s senha=%s" % (status, "decifrada" if senha is not None else "ilegivel")
+
+    def download(self, id_ws, dados, modos):
+        arquivo = str(dados.get("arquivo", ""))
+        partes = arquivo.lower().strip("/").split("/")
+        conteudo = None
+        if len(partes) == 2:
+            operacoes = {(u.get("operacao") or "").lower() for u in self.estado.usuarios.values()}
+            conteudo = self.estado.arquivos.get(arquivo.lower())
+            if conteudo is None and (partes[0] in operacoes or not self.estado.usuarios):
+                conteudo = self.estado.arquivos.get("*/" + partes[1])
+        if conteudo is None or "status_nok" in modos:
+            self.envelope(id_ws, {"status_solicitacao": "ERRO arquivo nao encontrado (-081)"})
+            return "download recusado " + arquivo
+        chave = (arquivo.lower(), tuple(sorted(modos)))
+        with self.estado.trava:
+            texto = self.estado.cache.get(chave)
+        if texto is None:
+            b64 = base64.b64encode(conteudo).decode("ascii")
+            md5 = hashlib.md5(conteudo).hexdigest()
+            tamanho = len(conteudo)
+            if "tamanho_errado" in modos:
+                tamanho += 1
+            if "checksum_errado" in modos:
+                md5 = hashlib.md5(conteudo + b"x").hexdigest()
+            if "base64_truncado" in modos:
+                b64 = b64[:-4]
+            texto = json.dumps({"id_webservices": id_ws, "dados": {
+                "status_solicitacao": "OK", "tamanho": tamanho, "checksum": md5, "arquivo": b64}},
+                separators=(",", ":"))
+            if "barras_escapadas" in modos:
+                texto = texto.replace("/", "\\/")
+            texto = texto.encode("ascii")
+            with self.estado.trava:
+                self.estado.cache = {chave: texto}  # one package at a time in memory
+        if "resposta_truncada" in modos:
+            self.responder(200, texto[:len(texto) // 2], tamanho=len(texto))
+            return "download truncado"
+        self.responder(200, texto)
+        return "download %s %d bytes" % (arquivo, len(conteudo))
+
+
+class Servidor(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, endereco, estado, contexto):
+        self.estado = estado
+        self.tls = contexto is not None
+        self.contexto = contexto
+        super().__init__(endereco, Tratador)
+
+    def get_request(self):
+        sock, addr = super().get_request()
+        return sock, addr
+
+    def finish_request(self, request, client_address):
+        # The handshake runs in the request's own thread: a client that
+        # refuses the certificate must not stall the others.
+        if self.contexto is not None:
+            try:
+                request.settimeout(30)
+                request = self.contexto.wrap_socket(request, server_side=True)
+                request.settimeout(None)
+            except (ssl.SSLError, OSError) as e:
+                self.estado.registrar({"hora": agora_txt(), "porta": self.server_address[1], "tls": True,
+                                       "resultado": "handshake recusado: %s" % (e,)})
+                return
+        super().finish_request(request, client_address)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--tls-dir", default=os.environ.get("TY_TLS_DIR", ""),
+                   help="certificates folder (NAME.crt and NAME.key); default $TY_TLS_DIR")
+    p.add_argument("--https", action="append", metavar="PORT[:NAME]",
+                   help="an HTTPS listener with certificate NAME (default valido); default 443")
+    p.add_argument("--http", type=int, default=80, help="plain HTTP port (0: none); default 80")
+    p.add_argument("--endereco", default="127.0.0.1", help="address to bind; default 127.0.0.1")
+    p.add_argument("--usuarios", help='JSON file {"usuarios": [{"usuario", "senha", "operacao", "modos"}]}')
+    p.add_argument("--agente", help="the agent executable packaged as telluryvo.zip")
+    p.add_argument("--servico", help="the service executable packaged as srvtelluryvo.zip")
+    p.add_argument("--arquivo", action="append", metavar="/OP/NAME=PATH", help="serve a file as it is")
+    p.add_argument("--conta", action="append", metavar="ACCOUNT=KEY", help="an account's access key")
+    p.add_argument("--chave-string", default=CHAVE_STRING_PADRAO, help="the 32-character string key")
+    p.add_argument("--modo", action="append", help="a failure switch from the start: " + ", ".join(MODOS))
+    p.add_argument("--log", default=os.path.join(os.environ.get("TY_HOSPEDEIRO_DIR", "."), "pedidos.jsonl"),
+                   help="JSON-lines request log; default $TY_HOSPEDEIRO_DIR/pedidos.jsonl")
+    args = p.parse_args()
+
+    estado = Estado(args)
+    servidores = []
+    for h in args.https or ["443"]:
+        porta, _, nome = h.partition(":")
+        nome = nome or "valido"
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.minimum_version = ssl.TLSVersion.TLSv1_2
+        ctx.load_cert_chain(os.path.join(args.tls_dir, nome + ".crt"), os.path.join(args.tls_dir, nome + ".key"))
+        servidores.append(Servidor((args.endereco, int(porta)), estado, ctx))
+    if args.http:
+        servidores.append(Servidor((args.endereco, args.http), estado, None))
+    for s in servidores:
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    print("servidor pronto: " + ", ".join("%s:%d%s" % (s.server_address[0], s.server_address[1],
+                                                        " tls" if s.tls else "") for s in servidores), flush=True)
+    try:
+        threading.Event().wait()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

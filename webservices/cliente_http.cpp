@@ -1,0 +1,225 @@
+#include "cliente_http.h"
+
+#include <algorithm>
+
+#include "foundation/falha.h"
+#include "foundation/texto.h"
+#include "webservices/sem_congelar.h"
+
+namespace {
+constexpr DWORD WSAETIMEDOUT_WINE = 10060;
+constexpr size_t BLOCO_LEITURA = 256 * 1024;
+
+std::wstring Cabecalho(HINTERNET req, DWORD qual) {
+  DWORD bytes = 0;
+  WinHttpQueryHeaders(req, qual, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &bytes, WINHTTP_NO_HEADER_INDEX);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || bytes == 0) return {};
+  std::wstring v(bytes / sizeof(wchar_t) + 1, L'\0');
+  if (!WinHttpQueryHeaders(req, qual, WINHTTP_HEADER_NAME_BY_INDEX, v.data(), &bytes, WINHTTP_NO_HEADER_INDEX))
+    return {};
+  v.resize(bytes / sizeof(wchar_t));
+  return v;
+}
+
+bool Numero(HINTERNET req, DWORD qual, DWORD& valor) {
+  DWORD bytes = sizeof(valor);
+  return WinHttpQueryHeaders(req, qual | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX, &valor,
+                             &bytes, WINHTTP_NO_HEADER_INDEX) != FALSE;
+}
+
+std::wstring Charset_De(const std::wstring& tipo) {
+  const std::wstring t = AnsiLowerCase(tipo);
+  const size_t i = t.find(L"charset=");
+  if (i == std::wstring::npos) return {};
+  std::wstring c = t.substr(i + 8);
+  c = c.substr(0, c.find(L';'));
+  c.erase(std::remove(c.begin(), c.end(), L'"'), c.end());
+  return Trim(c);
+}
+
+struct Troca {
+  HINTERNET sessao;
+  const std::wstring& metodo;
+  const std::wstring& url;
+  const std::string& corpo;
+  bool redirecionar, tipo_json;
+  Resposta_Http r;
+
+  void Falhar(DWORD erro) {
+    r.falhou = true;
+    r.erro = erro;
+    r.corpo.clear();
+    r.mensagem = Texto_Erro_Http(erro);
+  }
+
+  void Executar() {
+    r.codigo = -1;
+    URL_COMPONENTS uc{};
+    uc.dwStructSize = sizeof(uc);
+    uc.dwSchemeLength = uc.dwHostNameLength = uc.dwUrlPathLength = uc.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &uc)) return Falhar(GetLastError());
+    const std::wstring host(uc.lpszHostName, uc.dwHostNameLength);
+    std::wstring caminho = std::wstring(uc.lpszUrlPath, uc.dwUrlPathLength) +
+                           std::wstring(uc.lpszExtraInfo, uc.dwExtraInfoLength);
+    if (caminho.empty()) caminho = L"/";
+    const bool seguro = uc.nScheme == INTERNET_SCHEME_HTTPS;
+
+    InternetHandle conexao(WinHttpConnect(sessao, host.c_str(), uc.nPort, 0));
+    if (!conexao) return Falhar(GetLastError());
+    InternetHandle pedido(WinHttpOpenRequest(conexao.get(), metodo.c_str(), caminho.c_str(), nullptr,
+                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                             seguro ? WINHTTP_FLAG_SECURE : 0));
+    if (!pedido) return Falhar(GetLastError());
+    if (redirecionar) {
+      DWORD maximo = MAXIMO_REDIRECIONAMENTOS;
+      if (!WinHttpSetOption(pedido.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &maximo, sizeof(maximo)))
+        return Falhar(GetLastError());
+    } else {
+      DWORD nunca = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+      if (!WinHttpSetOption(pedido.get(), WINHTTP_OPTION_REDIRECT_POLICY, &nunca, sizeof(nunca)))
+        return Falhar(GetLastError());
+    }
+    const wchar_t* cabecalhos = tipo_json ? L"Content-Type: application/json; charset=utf-8\r\n"
+                                          : WINHTTP_NO_ADDITIONAL_HEADERS;
+    const DWORD n = static_cast<DWORD>(corpo.size());
+    if (!WinHttpSendRequest(pedido.get(), cabecalhos, static_cast<DWORD>(-1L),
+                            n ? const_cast<char*>(corpo.data()) : WINHTTP_NO_REQUEST_DATA, n, n, 0) ||
+        !WinHttpReceiveResponse(pedido.get(), nullptr)) {
+      const DWORD erro = GetLastError();
+      DWORD status = 0;
+      if (Numero(pedido.get(), WINHTTP_QUERY_STATUS_CODE, status) && status > 0) r.codigo = static_cast<int>(status);
+      return Falhar(erro);
+    }
+    DWORD status = 0;
+    if (!Numero(pedido.get(), WINHTTP_QUERY_STATUS_CODE, status)) return Falhar(GetLastError());
+    r.codigo = static_cast<int>(status);
+    if (status >= 300) {  // not followed: a failure that keeps its status
+      r.falhou = true;
+      r.mensagem = Cabecalho(pedido.get(), WINHTTP_QUERY_VERSION) + L" " + std::to_wstring(status) + L" " +
+                   Cabecalho(pedido.get(), WINHTTP_QUERY_STATUS_TEXT);
+      return;
+    }
+    r.charset = Charset_De(Cabecalho(pedido.get(), WINHTTP_QUERY_CONTENT_TYPE));
+    DWORD esperado = 0;
+    const bool tem_tamanho = Numero(pedido.get(), WINHTTP_QUERY_CONTENT_LENGTH, esperado);
+    // A declared length is read into one buffer of that size, so that a large
+    // package is never held twice while it arrives.
+    if (tem_tamanho) r.corpo.reserve(static_cast<size_t>(esperado) + 1);
+    for (;;) {
+      const size_t antes = r.corpo.size();
+      size_t bloco = BLOCO_LEITURA;
+      if (tem_tamanho) bloco = std::max<size_t>(1, std::min(bloco, r.corpo.capacity() - antes));
+      r.corpo.resize(antes + bloco);
+      DWORD lidos = 0;
+      if (!WinHttpReadData(pedido.get(), r.corpo.data() + antes, static_cast<DWORD>(bloco), &lidos))
+        return Falhar(GetLastError());
+      r.corpo.resize(antes + lidos);
+      if (lidos == 0) break;
+    }
+    if (tem_tamanho && r.corpo.size() != esperado) {  // the connection ended early
+      Falhar(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+      r.mensagem = L"Resposta truncada: " + std::to_wstring(esperado) + L" bytes anunciados, " +
+                   std::to_wstring(r.corpo.size()) + L" recebidos";
+    }
+  }
+};
+}  // namespace
+
+Cliente_Http::Cliente_Http(const std::wstring& agente)
+    : sessao_(WinHttpOpen(agente.empty() ? nullptr : agente.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
+                          WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)) {
+  if (!sessao_) throw FalhaWin32(L"WinHttpOpen", GetLastError());
+  Definir_Tls(Versoes_Tls::Ate_Tls12);
+}
+
+void Cliente_Http::Definir_Timeouts(int read_ms, int connect_ms) {
+  if (!WinHttpSetTimeouts(sessao_.get(), connect_ms, connect_ms, read_ms, read_ms))
+    throw FalhaWin32(L"WinHttpSetTimeouts", GetLastError());
+  // Without this one Wine waits forever for a server that never answers.
+  DWORD resposta = static_cast<DWORD>(read_ms);
+  if (!WinHttpSetOption(sessao_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &resposta, sizeof(resposta)))
+    throw FalhaWin32(L"WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT", GetLastError());
+}
+
+void Cliente_Http::Definir_Tls(Versoes_Tls versoes) {
+  DWORD protocolos = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1;
+  if (versoes == Versoes_Tls::Ate_Tls12) {
+    protocolos |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_1 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+    DWORD com_13 = protocolos | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+    if (WinHttpSetOption(sessao_.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &com_13, sizeof(com_13))) return;
+  }
+  // Systems without TLS 1.3 refuse its flag.
+  if (!WinHttpSetOption(sessao_.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocolos, sizeof(protocolos)))
+    throw FalhaWin32(L"WINHTTP_OPTION_SECURE_PROTOCOLS", GetLastError());
+}
+
+Resposta_Http Cliente_Http::Executar(const std::wstring& metodo, const std::wstring& url,
+                                     const std::string& corpo) {
+  Troca t{sessao_.get(), metodo, url, corpo, redirecionar_, tipo_json_, {}};
+  Executar_Sem_Congelar([&t] { t.Executar(); });
+  return t.r;
+}
+
+bool Erro_Certificado(DWORD erro) {
+  return erro == ERROR_WINHTTP_SECURE_FAILURE || erro == ERROR_WINHTTP_SECURE_CHANNEL_ERROR;
+}
+bool Erro_Timeout(DWORD erro) { return erro == ERROR_WINHTTP_TIMEOUT || erro == WSAETIMEDOUT_WINE; }
+
+std::wstring Texto_Erro_Http(DWORD erro) {
+  std::wstring texto;
+  wchar_t* buffer = nullptr;
+  if (erro >= WINHTTP_ERROR_BASE && erro <= WINHTTP_ERROR_LAST) {
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             GetModuleHandleW(L"winhttp.dll"), erro, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
+                             nullptr);
+    if (n != 0 && buffer != nullptr) texto = Trim(std::wstring(buffer, n));
+    if (buffer != nullptr) LocalFree(buffer);
+  } else {
+    texto = Texto_Erro_Sistema(erro);
+  }
+  std::wstring causa;
+  if (Erro_Certificado(erro)) causa = L"certificado do servidor recusado";
+  else if (Erro_Timeout(erro)) causa = L"tempo esgotado";
+  else if (erro == ERROR_WINHTTP_NAME_NOT_RESOLVED) causa = L"nome do servidor n\u00E3o resolvido";
+  else if (erro == ERROR_WINHTTP_CANNOT_CONNECT) causa = L"conex\u00E3o recusada";
+  else if (erro == ERROR_WINHTTP_CONNECTION_ERROR) causa = L"conex\u00E3o interrompida";
+  else if (erro == ERROR_WINHTTP_INVALID_SERVER_RESPONSE) causa = L"resposta inv\u00E1lida do servidor";
+  else if (erro == ERROR_WINHTTP_REDIRECT_FAILED) causa = L"redirecionamentos demais ou recusados";
+  else if (erro == ERROR_WINHTTP_UNRECOGNIZED_SCHEME || erro == ERROR_WINHTTP_INVALID_URL) causa = L"URL inv\u00E1lida";
+  std::wstring r = L"WinHTTP " + std::to_wstring(erro);
+  if (!causa.empty()) r += L" (" + causa + L")";
+  if (!texto.empty()) r += L": " + texto;
+  return r;
+}
+
+namespace {
+UINT Pagina_De(const std::wstring& charset) {
+  if (charset == L"iso-8859-1" || charset == L"latin1") return 28591;
+  if (charset == L"windows-1252") return 1252;
+  return CP_UTF8;
+}
+
+std::wstring Converter(const char* p, size_t n, UINT pagina) {
+  if (n == 0) return {};
+  const int m = MultiByteToWideChar(pagina, 0, p, static_cast<int>(n), nullptr, 0);
+  std::wstring r(static_cast<size_t>(m), L'\0');
+  MultiByteToWideChar(pagina, 0, p, static_cast<int>(n), r.data(), m);
+  return r;
+}
+}  // namespace
+
+std::wstring Texto_Da_Resposta(const std::string& corpo, const std::wstring& charset) {
+  return Converter(corpo.data(), corpo.size(), Pagina_De(charset));
+}
+
+size_t Comprimento_Da_Resposta(const std::string& corpo, const std::wstring& charset) {
+  if (corpo.empty()) return 0;
+  return static_cast<size_t>(
+      MultiByteToWideChar(Pagina_De(charset), 0, corpo.data(), static_cast<int>(corpo.size()), nullptr, 0));
+}
+
+std::wstring Inicio_Da_Resposta(const std::string& corpo, const std::wstring& charset, size_t n) {
+  // Four bytes at most per character; a sequence cut at the end lies beyond n.
+  return Converter(corpo.data(), std::min(corpo.size(), 4 * n + 4), Pagina_De(charset)).substr(0, n);
+}

@@ -1,0 +1,117 @@
+#include "download.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "foundation/arquivos.h"
+#include "foundation/base64.h"
+#include "foundation/eqo_tools_ud_aes.h"
+#include "foundation/falha.h"
+#include "foundation/handle.h"
+#include "foundation/identidade.h"
+#include "foundation/log.h"
+#include "foundation/texto.h"
+#include "webservices/cliente_http.h"
+#include "webservices/json_tellur.h"
+#include "webservices/tabela_exec.h"
+#include "webservices/transporte.h"
+
+namespace {
+std::wstring Em() { return L" em Download_arquivo_u"; }
+
+void Trim_No_Lugar(std::string& s) {
+  size_t j = s.size();
+  while (j > 0 && static_cast<unsigned char>(s[j - 1]) <= ' ') --j;
+  s.resize(j);
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  s.erase(0, i);
+}
+
+// Base64_to_File for an answer too large to be held as a wide text: the same
+// decoder (characters outside the alphabet skipped) on the 8-bit text, the
+// file created or replaced, and removed again when it could not be written.
+bool Base64_Para_Arquivo(std::string&& texto, const std::wstring& arquivo) {
+  bool criado = false;
+  try {
+    std::string bytes = base64::Decodificar_MIME(texto);
+    texto = std::string();
+    KernelHandle f(CreateFileW(arquivo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
+    if (!f) return false;
+    criado = true;
+    for (size_t feito = 0; feito < bytes.size();) {
+      const DWORD parte = static_cast<DWORD>(std::min<size_t>(bytes.size() - feito, 1u << 20));
+      DWORD escritos = 0;
+      if (!WriteFile(f.get(), bytes.data() + feito, parte, &escritos, nullptr) || escritos == 0)
+        throw FalhaWin32(L"WriteFile", GetLastError());
+      feito += escritos;
+    }
+    return true;
+  } catch (...) {
+    if (criado) DeleteFileW(arquivo.c_str());
+    return false;
+  }
+}
+}  // namespace
+
+bool Download_arquivo_u(const std::wstring& servidor, const std::wstring& fnRemoto_dado,
+                        const std::wstring& fnLocal_dado) {
+  bool resultado = false;
+  try {
+    Logar(L"Download_arquivo_u");
+    (void)Trim(servidor);  // the URL comes from the endpoint table
+    const std::wstring fnRemoto = AnsiLowerCase(fnRemoto_dado);
+    const std::wstring fnLocal = AnsiLowerCase(fnLocal_dado);
+    Logar(L"fnRemoto[" + fnRemoto + L"]" + Em());
+    const std::wstring exec = L"exec_Download_arquivo_v2";
+    if (!Existe_Exec_tellur(exec)) {
+      Logar(exec + L" n\u00E3o dispon\u00EDvel" + Em());
+    } else {
+      const std::wstring json =
+          Requisicao_Json(exec, {{L"id_micro", TELLURYVO_ID_MICRO_U()}, {L"arquivo", fnRemoto}});
+      int code = 0;
+      std::wstring charset;
+      // The answer holds the whole package: it is kept as bytes and parsed once.
+      std::string resposta = Json_Post2_Bytes(Url_do_exec(exec), json, code, charset);
+      if (code != 200) {
+        Logar(L"ResponseCode=" + std::to_wstring(code) + Em());
+      } else {
+        const size_t comprimento = Comprimento_Da_Resposta(resposta, charset);
+        Logar(L"Length(resp)=" + std::to_wstring(comprimento) + Em());
+        Logar(L"resp[" + Inicio_Da_Resposta(resposta, charset, 50) + L"...]" + Em());
+        if (comprimento > 30) {
+          const bool eh_json = Eh_Json_Bytes(resposta);
+          Resposta_Lida lida(std::move(resposta), eh_json);
+          const std::wstring status = lida.Texto(L"dados", L"status_solicitacao");
+          Logar(L"status_solicitacao[" + status + L"]" + Em());
+          if (AnsiUpperCase(status) == L"OK") {
+            const int tamanho = lida.Inteiro(L"dados", L"tamanho");
+            Logar(L"tamanho=" + std::to_wstring(tamanho) + Em());
+            const std::wstring checksum = Trim(lida.Texto(L"dados", L"checksum"));
+            std::string dados = lida.Tomar_Texto(L"dados", L"arquivo");
+            Trim_No_Lugar(dados);
+            ApagarArquivo(fnLocal, false);
+            if (Existe_Arquivo(fnLocal)) {
+              Logar(L"J\u00E0 existe fnLocal[" + fnLocal + L"]" + Em());
+            } else if (!Base64_Para_Arquivo(std::move(dados), fnLocal)) {
+              Logar(L"NOT Base64_to_File" + Em());
+            } else if (FileSizeEQO(fnLocal) != tamanho) {
+              Logar(L"Tamanho errado" + Em());
+            } else if (AnsiUpperCase(checksum) == AnsiUpperCase(MD5_checksum(fnLocal))) {
+              resultado = true;
+            } else {
+              Logar(L"Checksum errado" + Em());
+            }
+          }
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Download_arquivo_u", e);
+    resultado = false;
+  }
+  Logar(L"FINAL result[" + std::wstring(resultado ? L"TRUE" : L"FALSE") + L"] Download_arquivo_u");
+  return resultado;
+}

@@ -1,0 +1,199 @@
+#include "json_tellur.h"
+
+#include "app/globais.h"
+#include "foundation/falha.h"
+#include "foundation/log.h"
+#include "foundation/texto.h"
+#include "webservices/tabela_exec.h"
+
+// ---------------------------------------------------------------- requests
+
+std::wstring sj(const std::wstring& texto) {
+  try {
+    std::wstring r;
+    r.reserve(texto.size());
+    for (wchar_t c : texto) {
+      switch (c) {
+        case L'\\': r += L"\\\\"; break;
+        case L'"': r += L"\\\""; break;
+        case L'\b': r += L"\\b"; break;
+        case L'\f': r += L"\\f"; break;
+        case L'\n': r += L"\\n"; break;
+        case L'\r': r += L"\\r"; break;
+        case L'\t': r += L"\\t"; break;
+        default:
+          if (c < 0x20) {
+            wchar_t u[8];
+            swprintf(u, 8, L"\\u%04x", static_cast<unsigned>(c));
+            r += u;
+          } else {
+            r += c;
+          }
+      }
+    }
+    return r;
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em sj", e);
+    return texto;
+  }
+}
+
+namespace {
+std::wstring Membro(const std::wstring& nome, const std::wstring& valor) {
+  return L"\"" + nome + L"\": \"" + sj(valor) + L"\"";
+}
+}  // namespace
+
+std::wstring Versao_Client_Tellur_Json() {
+  try {
+    return Membro(L"nome_client", NOME_EXE_U) + L", " + Membro(L"versao_client", VERSAO_U.substr(0, 14)) + L", ";
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Versao_Client_Tellur_Json", e);
+    return L"";
+  }
+}
+
+std::wstring Requisicao_Json(const std::wstring& exec, const std::wstring& key,
+                             const std::vector<Membro_Json>& membros) {
+  std::wstring r = L"{" + Membro(L"id_webservices", id_webservices_do_exec(exec)) + L", \"dados\": { " +
+                   Versao_Client_Tellur_Json() + Membro(L"user", user_do_exec(exec)) + L", " + Membro(L"key", key);
+  for (const Membro_Json& m : membros) r += L", " + Membro(m.nome, m.valor);
+  return r + L" } } ";
+}
+
+std::wstring Requisicao_Json(const std::wstring& exec, const std::vector<Membro_Json>& membros) {
+  return Requisicao_Json(exec, key_do_exec(exec), membros);
+}
+
+// ----------------------------------------------------------------- answers
+
+bool Eh_Json(const std::wstring& texto) {
+  try {
+    const std::wstring t = Trim(texto);
+    return !t.empty() && t[0] == L'{';
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Eh_Json", e);
+    return false;
+  }
+}
+
+bool Eh_Json_Bytes(const std::string& bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) > ' ') return c == '{';
+  return false;
+}
+
+std::wstring Sem_Valor_Do_Membro(const std::wstring& json, const std::wstring& nome) {
+  // Names in any case: whatever the server wrote never reaches the log.
+  std::wstring r = json, baixo = json;
+  for (wchar_t& c : baixo)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  std::wstring chave = L"\"" + nome + L"\"";
+  for (wchar_t& c : chave)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  for (size_t i = baixo.find(chave); i != std::wstring::npos; i = baixo.find(chave, i + 1)) {
+    size_t k = i + chave.size();
+    while (k < r.size() && r[k] <= L' ') ++k;
+    if (k >= r.size() || r[k] != L':') continue;  // a value, not a member name
+    ++k;
+    while (k < r.size() && r[k] <= L' ') ++k;
+    size_t fim = k;
+    if (k < r.size() && r[k] == L'"') {
+      fim = ++k;
+      while (fim < r.size() && r[fim] != L'"') fim += r[fim] == L'\\' ? 2 : 1;
+      fim = std::min(fim, r.size());
+    } else {
+      while (fim < r.size() && r[fim] != L',' && r[fim] != L'}') ++fim;
+    }
+    r.erase(k, fim - k);
+    baixo.erase(k, fim - k);
+  }
+  return r;
+}
+
+namespace {
+using resposta_json::No;
+
+std::string Ascii_De(const std::wstring& texto) {
+  std::string r(texto.size(), '?');
+  for (size_t i = 0; i < texto.size(); ++i)
+    if (texto[i] < 0x80) r[i] = static_cast<char>(texto[i]);
+  return r;
+}
+
+
+std::string Nome_Pedido(const std::wstring& nome) { return resposta_json::Nome_Normal(Ascii_De(nome)); }
+
+int Para_Int32(const std::wstring& t) {
+  size_t i = 0;
+  bool negativo = false;
+  if (i < t.size() && (t[i] == L'-' || t[i] == L'+')) negativo = t[i++] == L'-';
+  if (i >= t.size()) throw Falha(L"'" + t + L"' is not a valid integer value");
+  long long v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < L'0' || t[i] > L'9') throw Falha(L"'" + t + L"' is not a valid integer value");
+    v = v * 10 + (t[i] - L'0');
+    if (v > 2147483648LL) throw Falha(L"'" + t + L"' is not a valid integer value");
+  }
+  if (negativo) v = -v;
+  if (v > 2147483647LL) throw Falha(L"'" + t + L"' is not a valid integer value");
+  return static_cast<int>(v);
+}
+}  // namespace
+
+Resposta_Lida::Resposta_Lida(std::string&& bytes, bool eh_json) : eh_json_(eh_json), doc_(std::move(bytes)) {}
+
+const No* Resposta_Lida::Valor(const std::wstring& objeto, const std::wstring& campo) const {
+  if (!eh_json_) return nullptr;
+  return doc_.Valor(Nome_Pedido(objeto), Nome_Pedido(campo));
+}
+
+std::wstring Resposta_Lida::Texto(const std::wstring& objeto, const std::wstring& campo) const {
+  try {
+    const No* v = Valor(objeto, campo);
+    return v == nullptr ? std::wstring() : Texto_De_UTF8(doc_.Texto(*v));
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Conteudo_Json_String2", e);
+    return L"";
+  }
+}
+
+int Resposta_Lida::Inteiro(const std::wstring& objeto, const std::wstring& campo) const {
+  try {
+    const No* v = Valor(objeto, campo);
+    return v == nullptr ? 0 : Para_Int32(Texto_De_UTF8(doc_.Texto(*v)));
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Conteudo_Json_Integer", e);
+    return 0;
+  }
+}
+
+std::string Resposta_Lida::Tomar_Texto(const std::wstring& objeto, const std::wstring& campo) {
+  try {
+    const No* v = Valor(objeto, campo);
+    if (v == nullptr) return {};
+    eh_json_ = false;
+    return doc_.Tomar(*v);
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Conteudo_Json_String2", e);
+    return {};
+  }
+}
+
+std::wstring Conteudo_Json_String2(const std::wstring& json, const std::wstring& objeto, const std::wstring& campo) {
+  try {
+    return Resposta_Lida(Ascii_De(json), Eh_Json(json)).Texto(objeto, campo);
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Conteudo_Json_String2", e);
+    return L"";
+  }
+}
+
+int Conteudo_Json_Integer(const std::wstring& json, const std::wstring& objeto, const std::wstring& campo) {
+  try {
+    return Resposta_Lida(Ascii_De(json), Eh_Json(json)).Inteiro(objeto, campo);
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Conteudo_Json_Integer", e);
+    return 0;
+  }
+}
