@@ -138,10 +138,7 @@ void GravarChaveEMPRESA(const std::wstring& nome, const std::wstring& valor, boo
 
 std::wstring TELLURYVO_Usuario_U() {
   try {
-    const std::wstring linha(37, L'=');
-    Logar(linha);
-    Logar(L"DESENVOLVER TELLURYVO_Usuario_U      u3");
-    Logar(linha);
+    Logar_Entre_Reguas(37, L"DESENVOLVER TELLURYVO_Usuario_U      u3");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TELLURYVO_Usuario_U", e);
   }

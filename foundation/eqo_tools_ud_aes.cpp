@@ -239,9 +239,14 @@ std::wstring Base64_to_String_uD_AES(const std::wstring& texto) {
 }
 
 bool Base64_to_File(const std::wstring& texto, const std::wstring& arquivo) {
+  return Base64_to_File(Para_Ansi(texto), arquivo);
+}
+
+bool Base64_to_File(std::string&& texto, const std::wstring& arquivo) {
   bool criado = false;
   try {
-    const std::string bytes = base64::Decodificar_MIME(Para_Ansi(texto));
+    const std::string bytes = base64::Decodificar_MIME(texto);
+    texto = std::string();  // a large answer is not held twice
     KernelHandle f(CreateFileW(arquivo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) return false;

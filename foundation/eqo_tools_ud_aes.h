@@ -33,6 +33,9 @@ std::wstring Base64_to_String_uD_AES(const std::wstring& texto);
 // Decodes into the file, created or replaced; false on any failure (and then
 // no partly written file is left behind).
 bool Base64_to_File(const std::wstring& texto, const std::wstring& arquivo);
+// The same for 8-bit Base64 text too large to hold as a wide text; the text
+// is released once decoded.
+bool Base64_to_File(std::string&& texto, const std::wstring& arquivo);
 // 32 upper-case hexadecimal digits; throws Falha for a missing or locked file.
 std::wstring MD5_checksum(const std::wstring& arquivo);
 

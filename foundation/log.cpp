@@ -49,6 +49,13 @@ void Logar_Excecao(const std::wstring& texto, const std::exception& e) {
   Logar(Linha_Excecao(texto, e));
 }
 
+void Logar_Entre_Reguas(int largura, const std::wstring& texto) {
+  const std::wstring regua(static_cast<size_t>(largura), L'=');
+  Logar(regua);
+  Logar(texto);
+  Logar(regua);
+}
+
 void LogarStop() {
   try {
     Logar(L"STOP " + NOME_EXE_U + L" ================");

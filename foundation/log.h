@@ -9,6 +9,8 @@ void Logar(const std::wstring& texto);
 void Logar_Erros(const std::wstring& texto);
 void Logar_Excecao(const std::wstring& texto, const std::exception& e);
 void LogarStop();
+// A text between two rules of `largura` equals signs: three lines.
+void Logar_Entre_Reguas(int largura, const std::wstring& texto);
 
 // The exception line, as Logar_Excecao writes it.
 std::wstring Linha_Excecao(const std::wstring& texto, const std::exception& e);

@@ -131,10 +131,7 @@ std::wstring VersaoDoExeEqo_X(const std::wstring& exe_dado, const std::wstring& 
 std::wstring VersaoDoExeEqo_PeloTxt(const std::wstring& exe) {
   try {
     (void)exe;
-    const std::wstring regua(37, L'=');
-    Logar(regua);
-    Logar(L"DESENVOLVER VersaoDoExeEqo_PeloTxt u4");
-    Logar(regua);
+    Logar_Entre_Reguas(37, L"DESENVOLVER VersaoDoExeEqo_PeloTxt u4");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em VersaoDoExeEqo_PeloTxt", e);
   }

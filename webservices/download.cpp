@@ -2,13 +2,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
 
 #include "foundation/arquivos.h"
-#include "foundation/base64.h"
 #include "foundation/eqo_tools_ud_aes.h"
 #include "foundation/falha.h"
-#include "foundation/handle.h"
 #include "foundation/identidade.h"
 #include "foundation/log.h"
 #include "foundation/texto.h"
@@ -29,31 +26,6 @@ void Trim_No_Lugar(std::string& s) {
   s.erase(0, i);
 }
 
-// Base64_to_File for an answer too large to be held as a wide text: the same
-// decoder (characters outside the alphabet skipped) on the 8-bit text, the
-// file created or replaced, and removed again when it could not be written.
-bool Base64_Para_Arquivo(std::string&& texto, const std::wstring& arquivo) {
-  bool criado = false;
-  try {
-    std::string bytes = base64::Decodificar_MIME(texto);
-    texto = std::string();
-    KernelHandle f(CreateFileW(arquivo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr));
-    if (!f) return false;
-    criado = true;
-    for (size_t feito = 0; feito < bytes.size();) {
-      const DWORD parte = static_cast<DWORD>(std::min<size_t>(bytes.size() - feito, 1u << 20));
-      DWORD escritos = 0;
-      if (!WriteFile(f.get(), bytes.data() + feito, parte, &escritos, nullptr) || escritos == 0)
-        throw FalhaWin32(L"WriteFile", GetLastError());
-      feito += escritos;
-    }
-    return true;
-  } catch (...) {
-    if (criado) DeleteFileW(arquivo.c_str());
-    return false;
-  }
-}
 }  // namespace
 
 bool Download_arquivo_u(const std::wstring& servidor, const std::wstring& fnRemoto_dado,
@@ -95,7 +67,7 @@ bool Download_arquivo_u(const std::wstring& servidor, const std::wstring& fnRemo
             ApagarArquivo(fnLocal, false);
             if (Existe_Arquivo(fnLocal)) {
               Logar(L"J\u00E0 existe fnLocal[" + fnLocal + L"]" + Em());
-            } else if (!Base64_Para_Arquivo(std::move(dados), fnLocal)) {
+            } else if (!Base64_to_File(std::move(dados), fnLocal)) {
               Logar(L"NOT Base64_to_File" + Em());
             } else if (FileSizeEQO(fnLocal) != tamanho) {
               Logar(L"Tamanho errado" + Em());

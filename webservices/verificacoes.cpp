@@ -61,10 +61,7 @@ bool Com_Acesso_ao_Servidor_U(const std::wstring& servidor) {
 
 void Enviar_Logs_TellurYvo() {
   try {
-    const std::wstring linha(33, L'=');
-    Logar(linha);
-    Logar(L"DESENVOLVER  Enviar_Logs_TellurYvo");
-    Logar(linha);
+    Logar_Entre_Reguas(33, L"DESENVOLVER  Enviar_Logs_TellurYvo");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Enviar_Logs_TellurYvo", e);
   }
