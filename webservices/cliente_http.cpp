@@ -1,6 +1,7 @@
 #include "cliente_http.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/falha.h"
 #include "foundation/texto.h"
@@ -157,7 +158,7 @@ Resposta_Http Cliente_Http::Executar(const std::wstring& metodo, const std::wstr
                                      const std::string& corpo) {
   Troca t{sessao_.get(), metodo, url, corpo, redirecionar_, tipo_json_, {}};
   Executar_Sem_Congelar([&t] { t.Executar(); });
-  return t.r;
+  return std::move(t.r);  // a package answer is not copied
 }
 
 bool Erro_Certificado(DWORD erro) {

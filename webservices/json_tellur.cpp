@@ -1,5 +1,8 @@
 #include "json_tellur.h"
 
+#include <algorithm>
+#include <cwchar>
+
 #include "app/globais.h"
 #include "foundation/falha.h"
 #include "foundation/log.h"
@@ -83,30 +86,57 @@ bool Eh_Json_Bytes(const std::string& bytes) {
   return false;
 }
 
+namespace {
+wchar_t Minuscula(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+// The inside of a JSON string with its escapes resolved, letters in lower
+// case: a name written with escapes is the same name to the readers.
+std::wstring Nome_Escrito(const std::wstring& t, size_t inicio, size_t fim) {
+  std::wstring r;
+  for (size_t i = inicio; i < fim; ++i) {
+    wchar_t c = t[i];
+    if (c == L'\\' && i + 1 < fim) {
+      c = t[++i];
+      if (c == L'u' && i + 4 < fim) {
+        c = static_cast<wchar_t>(std::wcstoul(t.substr(i + 1, 4).c_str(), nullptr, 16));
+        i += 4;
+      }
+    }
+    r += Minuscula(c);
+  }
+  return r;
+}
+}  // namespace
+
 std::wstring Sem_Valor_Do_Membro(const std::wstring& json, const std::wstring& nome) {
-  // Names in any case: whatever the server wrote never reaches the log.
-  std::wstring r = json, baixo = json;
-  for (wchar_t& c : baixo)
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  std::wstring chave = L"\"" + nome + L"\"";
-  for (wchar_t& c : chave)
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  for (size_t i = baixo.find(chave); i != std::wstring::npos; i = baixo.find(chave, i + 1)) {
-    size_t k = i + chave.size();
+  // Names in any case and however escaped: whatever the server wrote never
+  // reaches the log.
+  std::wstring procurado;
+  for (wchar_t c : nome) procurado += Minuscula(c);
+  std::wstring r = json;
+  for (size_t i = r.find(L'"'); i != std::wstring::npos; i = r.find(L'"', i)) {
+    size_t fim = i + 1;
+    while (fim < r.size() && r[fim] != L'"') fim += r[fim] == L'\\' ? 2 : 1;
+    if (fim >= r.size()) break;
+    size_t k = fim + 1;
     while (k < r.size() && r[k] <= L' ') ++k;
-    if (k >= r.size() || r[k] != L':') continue;  // a value, not a member name
+    if (k >= r.size() || r[k] != L':' || Nome_Escrito(r, i + 1, fim) != procurado) {
+      i = fim + 1;  // a value, or another member's name
+      continue;
+    }
     ++k;
     while (k < r.size() && r[k] <= L' ') ++k;
-    size_t fim = k;
-    if (k < r.size() && r[k] == L'"') {
-      fim = ++k;
-      while (fim < r.size() && r[fim] != L'"') fim += r[fim] == L'\\' ? 2 : 1;
-      fim = std::min(fim, r.size());
+    size_t valor = k;
+    const bool texto = k < r.size() && r[k] == L'"';
+    if (texto) {
+      valor = ++k;
+      while (valor < r.size() && r[valor] != L'"') valor += r[valor] == L'\\' ? 2 : 1;
+      valor = std::min(valor, r.size());
     } else {
-      while (fim < r.size() && r[fim] != L',' && r[fim] != L'}') ++fim;
+      while (valor < r.size() && r[valor] != L',' && r[valor] != L'}') ++valor;
     }
-    r.erase(k, fim - k);
-    baixo.erase(k, fim - k);
+    r.erase(k, valor - k);
+    i = texto ? k + 1 : k;  // past the value's closing quote
   }
   return r;
 }

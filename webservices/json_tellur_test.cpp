@@ -71,6 +71,19 @@ TEST_F(Json, EhJson) {
   EXPECT_FALSE(Eh_Json(L"[{}]"));
 }
 
+TEST_F(Json, TokenFicaForaDoLog) {
+  const std::pair<std::wstring, std::wstring> casos[] = {
+      {L"{\"dados\":{\"token\":\"S3\\\"C\",\"a\":1}}", L"{\"dados\":{\"token\":\"\",\"a\":1}}"},
+      {L"{\"TOKEN\" : 123, \"b\":\"token\"}", L"{\"TOKEN\" : , \"b\":\"token\"}"},
+      // the readers resolve a name's escapes: so does the log's copy
+      {L"{\"dados\":{\"tok\\u0065n\":\"S3C\"}}", L"{\"dados\":{\"tok\\u0065n\":\"\"}}"},
+      {L"{\"t\":\"token\",\"token\":\"S3C\",\"token\":\"S3D\"}", L"{\"t\":\"token\",\"token\":\"\",\"token\":\"\"}"},
+      {L"{\"token\":\"sem fim", L"{\"token\":\""},
+      {L"OK", L"OK"},
+  };
+  for (const auto& [resposta, esperado] : casos) EXPECT_EQ(Sem_Valor_Do_Membro(resposta, L"token"), esperado);
+}
+
 TEST_F(Json, LeitorDeTexto) {
   struct Caso {
     const wchar_t* resposta;

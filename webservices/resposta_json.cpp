@@ -33,6 +33,17 @@ void Reduzir_Para_Ascii(std::string& s) {
   s.resize(o);
 }
 
+size_t Resolver_Escapes(const char* p, size_t n, char* destino);
+
+bool Escapes_Validos(const char* p, size_t n) {
+  try {
+    Resolver_Escapes(p, n, nullptr);
+    return true;
+  } catch (const Erro_Json&) {
+    return false;
+  }
+}
+
 struct Corte {
   size_t inicio, fim;  // the string's inside
 };
@@ -52,7 +63,9 @@ std::string Cortar_Textos_Longos(const std::string& s, std::vector<std::pair<siz
                                    s[seguinte] == '\n'))
       ++seguinte;
     const bool chave = seguinte < s.size() && s[seguinte] == ':';
-    if (!chave && k - i - 1 >= LIMITE_TEXTO_LONGO) {
+    // A long value is checked here, for the parser never sees it: a broken
+    // one stays in place for the parser to refuse the whole answer.
+    if (!chave && k - i - 1 >= LIMITE_TEXTO_LONGO && Escapes_Validos(s.data() + i + 1, k - i - 1)) {
       cortes.push_back({ordem, Corte{i + 1, k}});
       r += "\"\"";
     } else {
@@ -85,14 +98,18 @@ void Utf8(std::string& r, uint32_t cp) {
 
 // Resolves the escapes of a JSON string's inside by the parser's rules into
 // `destino`, which may be the same buffer at or before `p` (the text only
-// shrinks); gives the length written. Throws Erro_Json for what the parser
-// refuses.
+// shrinks), or null to check only; gives the length written. Throws
+// Erro_Json for what the parser refuses.
 size_t Resolver_Escapes(const char* p, size_t n, char* destino) {
   size_t o = 0;
+  auto um = [&](char c) {
+    if (destino != nullptr) destino[o] = c;
+    ++o;
+  };
   auto poe = [&](uint32_t cp) {
     std::string u;
     Utf8(u, cp);
-    for (char c : u) destino[o++] = c;
+    for (char c : u) um(c);
   };
   auto quatro = [&](size_t& i) -> uint32_t {
     if (i + 4 > n) throw Erro_Json("escape \\u incompleto");
@@ -108,18 +125,18 @@ size_t Resolver_Escapes(const char* p, size_t n, char* destino) {
   for (size_t i = 0; i < n;) {
     const char c = p[i++];
     if (static_cast<unsigned char>(c) < 0x20) throw Erro_Json("caractere de controle num texto JSON");
-    if (c != '\\') { destino[o++] = c; continue; }
+    if (c != '\\') { um(c); continue; }
     if (i >= n) throw Erro_Json("escape incompleto");
     const char e = p[i++];
     switch (e) {
-      case '"': destino[o++] = '"'; break;
-      case '\\': destino[o++] = '\\'; break;
-      case '/': destino[o++] = '/'; break;
-      case 'b': destino[o++] = '\b'; break;
-      case 'f': destino[o++] = '\f'; break;
-      case 'n': destino[o++] = '\n'; break;
-      case 'r': destino[o++] = '\r'; break;
-      case 't': destino[o++] = '\t'; break;
+      case '"': um('"'); break;
+      case '\\': um('\\'); break;
+      case '/': um('/'); break;
+      case 'b': um('\b'); break;
+      case 'f': um('\f'); break;
+      case 'n': um('\n'); break;
+      case 'r': um('\r'); break;
+      case 't': um('\t'); break;
       case 'u': {
         uint32_t cp = quatro(i);
         if (cp >= 0xD800 && cp <= 0xDBFF) {

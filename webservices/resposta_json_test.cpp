@@ -33,6 +33,10 @@ TEST(RespostaJson, EntradasRuinsFalhamLimpas) {
       {"{\"dados\":{\"a\":\"" + longo + "\\ud800\"}}", "<erro>"},
       {"{\"dados\":{\"a\":\"" + longo + "\x01\"}}", "<erro>"},
       {"{\"dados\":{\"a\":\"x\\u00\"}}", "<erro>"},
+      // a broken long value spoils the whole answer, not only its own member
+      {"{\"dados\":{\"a\":\"OK\",\"b\":\"" + longo + "\x01\"}}", "<erro>"},
+      {"{\"dados\":{\"a\":\"OK\",\"b\":\"" + longo + "\\q\"}}", "<erro>"},
+      {"{\"dados\":{\"a\":\"OK\",\"b\":\"" + longo + "\r\n" + longo + "\"}}", "<erro>"},
       {"{\"dados\":{\"a\":\"\xF0\x9F\x98\x80\xC3\"}}", "???"},
       {"{\"dados\":{\"a\":\"\xE2\x82\"}}", "??"},
       {"{\"dados\":{\"a\":\"\\ud83d\\ude00\"}}", "\xF0\x9F\x98\x80"},

@@ -112,6 +112,17 @@ TEST_F(Transporte, RedirecionamentosAteQuinze) {
   EXPECT_EQ(Json_Post2(Url(MONITOR, L"redirecionar=16"), L"", code), L"");
   EXPECT_NE(code, 200);
   EXPECT_LE(p.novos(16).size(), 16u) << "no request beyond the fifteenth redirect";
+  {  // the body holds the account's key: it never leaves TLS
+    Pedidos rebaixado;
+    code = 0;
+    EXPECT_EQ(Json_Post2(Url(MONITOR, L"redirecionar_http"), L"{\"key\": \"x\"}", code), L"");
+    EXPECT_NE(code, 200);
+    code = 0;
+    EXPECT_EQ(Json_Post2_Timeout(Url(MONITOR, L"redirecionar_http"), L"{}", code, 5000, 5000), L"");
+    EXPECT_NE(code, 200);
+    Sleep(300);
+    for (const auto& r : rebaixado.novos(2)) EXPECT_EQ(r["tls"], true) << r.dump();
+  }
   const std::wstring http = L"http://conectividade.example/modo/redirecionar=2/generate_204";
   code = 0;
   EXPECT_EQ(Json_Post2(http, L"", code), L"");

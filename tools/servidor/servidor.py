@@ -66,6 +66,7 @@ MODOS = {
     "monitor_minusculo": "the monitor answers ok",
     "monitor_espaco": "the monitor answers OK with a trailing blank",
     "redirecionar": "redirecionar=<n>: answers 307 to the same path n times over",
+    "redirecionar_http": "answers 307 to the same path on plain HTTP (port 80) of the same host",
     "sem_204": "the connectivity check answers 200 (a captive portal)",
     "sem_rede": "plain HTTP requests (but /_controle) get no answer: the connection is closed",
     "envelope_espaco": "enveloped answers begin with a blank",
@@ -279,6 +280,15 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         return self.download(id_ws, dados, modos)
 
     def redirecionar(self, caminho, modos):
+        if "redirecionar_http" in modos and self.server.tls:
+            host = self.headers.get("Host", "").rsplit(":", 1)[0]
+            self.send_response(307)
+            self.send_header("Location", "http://" + host + caminho)
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            return True
         redirecoes = self.valor_modo(modos, "redirecionar", 1)
         if not redirecoes:
             return False
