@@ -9,11 +9,12 @@
 
 namespace {
 void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
-  // Text mode on disk: every line feed, the closing one too, becomes CR LF.
+  // Text mode on disk: every line feed, the closing one too, becomes CR LF;
+  // one that already follows a CR is left as it is.
   std::wstring texto;
   texto.reserve(linha.size() + 2);
   for (wchar_t c : linha) {
-    if (c == L'\n') texto += L'\r';
+    if (c == L'\n' && (texto.empty() || texto.back() != L'\r')) texto += L'\r';
     texto += c;
   }
   texto += L"\r\n";

@@ -50,6 +50,10 @@ TEST_F(Log, TextoVazioEQuebrasDeLinha) {
   Logar(L"um\ndois\nERRO tres");
   EXPECT_TRUE(std::regex_match(log(), std::regex(CARIMBO + " " + PID + " um\r\ndois\r\nERRO tres\r\n")));
   EXPECT_NE(erros().find(" um\r\ndois\r\nERRO tres\r\n"), std::string::npos);
+  // A CR LF already in the text (an encrypted form's line break) stays one.
+  iso_.limpar();
+  Logar(L"um\r\ndois\r\n");
+  EXPECT_TRUE(std::regex_match(log(), std::regex(CARIMBO + " " + PID + " um\r\ndois\r\n\r\n")));
 }
 
 TEST_F(Log, ExcecaoVaiAosDoisArquivos) {

@@ -48,7 +48,10 @@ std::wstring Ler_Chave_Registro(HKEY raiz, const std::wstring& chave, const std:
     const LONG rc = win::query_value(key.get(), n, valor);
     if (rc == ERROR_FILE_NOT_FOUND) return resultado;
     if (rc != ERROR_SUCCESS) throw FalhaWin32(L"Failed to get data for '" + n + L"'", rc);
-    if (valor.type != REG_SZ && valor.type != REG_EXPAND_SZ && valor.type != REG_NONE)
+    // No data reads as the empty text whatever its type; data of a type
+    // other than text is an error.
+    if (valor.size == 0) return resultado;
+    if (valor.type != REG_SZ && valor.type != REG_EXPAND_SZ)
       throw Falha(L"Invalid data type for '" + n + L"'");
     const std::wstring texto = Trim(valor.text);
     if (!texto.empty()) resultado = texto;

@@ -49,6 +49,9 @@ TEST_F(Registro, LeituraAparadaEPadroes) {
   win::set_string(k.get(), L"Vazio", L"");
   DWORD numero = 7;
   RegSetValueExW(k.get(), L"Numero", 0, REG_DWORD, reinterpret_cast<BYTE*>(&numero), sizeof numero);
+  RegSetValueExW(k.get(), L"DwordVazio", 0, REG_DWORD, nullptr, 0);
+  RegSetValueExW(k.get(), L"NadaVazio", 0, REG_NONE, nullptr, 0);
+  RegSetValueExW(k.get(), L"Binario", 0, REG_NONE, reinterpret_cast<BYTE*>(&numero), sizeof numero);
   const wchar_t comnul[] = L"antes\0depois";
   RegSetValueExW(k.get(), L"ComNul", 0, REG_SZ, reinterpret_cast<const BYTE*>(comnul), sizeof comnul);
 
@@ -58,10 +61,16 @@ TEST_F(Registro, LeituraAparadaEPadroes) {
   EXPECT_EQ(Ler_Chave_Registro(HKEY_LOCAL_MACHINE, CHAVE, L"Vazio", L"pad"), L"pad");
   EXPECT_EQ(Ler_Chave_Registro(HKEY_LOCAL_MACHINE, CHAVE, L"Falta", L"pad"), L"pad");
   EXPECT_EQ(Ler_Chave_Registro(HKEY_LOCAL_MACHINE, CHAVE, L"ComNul", L"pad"), L"antes");
+  // A value without data reads as the empty text whatever its type.
+  EXPECT_EQ(Ler_Chave_Registro(HKEY_LOCAL_MACHINE, CHAVE, L"DwordVazio", L"pad"), L"pad");
+  EXPECT_EQ(Ler_Chave_Registro(HKEY_LOCAL_MACHINE, CHAVE, L"NadaVazio", L"pad"), L"pad");
   EXPECT_EQ(log(), "");
-  EXPECT_EQ(Ler_Chave_Registro(HKEY_LOCAL_MACHINE, CHAVE, L"Numero", L"pad"), L"pad");
-  EXPECT_NE(log().find("**ERRO** Erro em Ler_Chave_Registro E.Message["), std::string::npos);
-  EXPECT_NE(erros().find("**ERRO** Erro em Ler_Chave_Registro E.Message["), std::string::npos);
+  for (const wchar_t* nome : {L"Numero", L"Binario"}) {
+    iso_.limpar();
+    EXPECT_EQ(Ler_Chave_Registro(HKEY_LOCAL_MACHINE, CHAVE, nome, L"pad"), L"pad") << nome;
+    EXPECT_NE(log().find("**ERRO** Erro em Ler_Chave_Registro E.Message["), std::string::npos) << nome;
+    EXPECT_NE(erros().find("**ERRO** Erro em Ler_Chave_Registro E.Message["), std::string::npos) << nome;
+  }
 }
 
 TEST_F(Registro, LeituraCriaAChaveAusente) {

@@ -34,6 +34,7 @@ LONG query_value(HKEY key, const std::wstring& name, RegistryValue& value) {
     if (rc != ERROR_SUCCESS) break;
     value.exists = true;
     value.type = type;
+    value.size = got;
     if (type == REG_SZ || type == REG_EXPAND_SZ) {
       const auto* chars = reinterpret_cast<const wchar_t*>(data.data());
       std::wstring text(chars, got / sizeof(wchar_t));

@@ -20,6 +20,7 @@ LONG set_string(HKEY key, const std::wstring& name, const std::wstring& value, D
 struct RegistryValue {
   DWORD type = REG_NONE;
   std::wstring text;  // for REG_SZ / REG_EXPAND_SZ: up to the first NUL
+  DWORD size = 0;     // bytes of data
   bool exists = false;
 };
 // ERROR_FILE_NOT_FOUND for a missing value (exists stays false).
