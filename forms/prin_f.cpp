@@ -1,6 +1,6 @@
 #include "prin_f.h"
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/banner.h"
 #include "foundation/eqo_tools_ud_aes.h"
 #include "foundation/log.h"

@@ -1,6 +1,6 @@
 #include "banner.h"
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/log.h"
 #include "foundation/registro.h"

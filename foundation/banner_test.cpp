@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/registro.h"
 #include "foundation/teste_chave.h"
 

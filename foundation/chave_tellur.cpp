@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/eqo_tools_ud_aes.h"
 #include "foundation/falha.h"
 #include "foundation/log.h"

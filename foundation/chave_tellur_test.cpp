@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/numero.h"
 #include "foundation/teste_chave.h"
 #include "foundation/teste_registro.h"

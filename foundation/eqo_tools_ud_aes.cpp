@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "configuracao.h"
 #include "foundation/base64.h"
 #include "foundation/falha.h"

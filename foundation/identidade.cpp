@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "configuracao.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/log.h"

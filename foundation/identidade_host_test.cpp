@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/identidade.h"
 #include "foundation/teste_cifrador.h"

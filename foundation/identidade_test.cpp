@@ -8,7 +8,7 @@
 #include <cstring>
 #include <regex>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "configuracao.h"
 #include "foundation/teste_chave.h"
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "falha.h"
 #include "handle.h"
 #include "texto.h"

@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/falha.h"
 #include "foundation/teste_log.h"
 #include "foundation/texto.h"

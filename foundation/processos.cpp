@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/falha.h"
 #include "foundation/handle.h"
 #include "foundation/log.h"

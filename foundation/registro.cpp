@@ -1,6 +1,6 @@
 #include "registro.h"
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/falha.h"
 #include "foundation/log.h"
 #include "foundation/texto.h"

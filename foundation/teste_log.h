@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 
 class LogIsolado {
 public:

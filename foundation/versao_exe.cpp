@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/arquivos.h"
 #include "foundation/falha.h"
 #include "foundation/handle.h"

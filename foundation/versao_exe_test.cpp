@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/handle.h"
 #include "foundation/teste_log.h"
 #include "foundation/texto.h"

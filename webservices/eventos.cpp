@@ -1,6 +1,6 @@
 #include "eventos.h"
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/identidade.h"
 #include "foundation/log.h"

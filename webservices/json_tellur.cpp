@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/falha.h"
 #include "foundation/log.h"
 #include "foundation/texto.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "foundation/teste_log.h"
 #include "foundation/texto.h"
 

@@ -1,6 +1,6 @@
 #include "tabela_exec.h"
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "configuracao.h"
 #include "foundation/log.h"
 #include "foundation/texto.h"

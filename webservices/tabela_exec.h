@@ -1,5 +1,5 @@
 // The endpoint table: every web-service operation found by name, with its
-// URL, web-service id, account and access key (Tabela_Exec, app/globais.h).
+// URL, web-service id, account and access key (Tabela_Exec, foundation/globais.h).
 #pragma once
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "transporte.h"
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "configuracao.h"
 #include "foundation/falha.h"
 #include "foundation/log.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "configuracao.h"
 #include "foundation/arquivos.h"
 #include "foundation/eqo_tools_ud_aes.h"

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/globais.h"
+#include "foundation/globais.h"
 #include "configuracao.h"
 #include "foundation/teste_log.h"
 #include "foundation/texto.h"

@@ -1,4 +1,4 @@
-#include "app/versao_windows.h"
+#include "foundation/versao_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/globais.h"
+#include "foundation/globais.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/versao_windows.h"
+#include "foundation/versao_windows.h"
 #include "configuracao.h"
 #include "foundation/texto.h"
 
