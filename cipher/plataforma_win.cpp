@@ -1,12 +1,19 @@
+#include <windows.h>
+
 #include <new>
 
-#include "foundation/handle.h"
 #include "plataforma.h"
 
 namespace cifrador::plataforma {
 
+// The file is the library's only handle, opened and closed within one
+// call: its owner closes it exactly once.
 struct Arquivo::Dono {
-  KernelHandle h;
+  explicit Dono(HANDLE handle) noexcept : h(handle) {}
+  Dono(const Dono&) = delete;
+  Dono& operator=(const Dono&) = delete;
+  ~Dono() { CloseHandle(h); }
+  HANDLE h;
 };
 
 Arquivo::Arquivo() = default;
@@ -18,10 +25,14 @@ Arquivo::~Arquivo() = default;
 struct Abridor {
   static Arquivo Abrir(const char* caminho, DWORD acesso, DWORD partilha, DWORD criacao) {
     if (!caminho) return {};
-    KernelHandle h(CreateFileA(caminho, acesso, partilha, nullptr, criacao, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h) return {};
-    std::unique_ptr<Arquivo::Dono> d(new (std::nothrow) Arquivo::Dono{std::move(h)});
-    return d ? Arquivo(std::move(d)) : Arquivo();
+    HANDLE h = CreateFileA(caminho, acesso, partilha, nullptr, criacao, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::unique_ptr<Arquivo::Dono> d(new (std::nothrow) Arquivo::Dono(h));
+    if (!d) {
+      CloseHandle(h);
+      return {};
+    }
+    return Arquivo(std::move(d));
   }
 };
 
@@ -35,20 +46,20 @@ Arquivo Arquivo::Criar(const char* caminho) {
 
 int64_t Arquivo::Tamanho() {
   LARGE_INTEGER t;
-  return GetFileSizeEx(dono_->h.get(), &t) ? t.QuadPart : -1;
+  return GetFileSizeEx(dono_->h, &t) ? t.QuadPart : -1;
 }
 
 bool Arquivo::IrPara(int64_t posicao) {
   LARGE_INTEGER p;
   p.QuadPart = posicao;
-  return SetFilePointerEx(dono_->h.get(), p, nullptr, FILE_BEGIN);
+  return SetFilePointerEx(dono_->h, p, nullptr, FILE_BEGIN);
 }
 
 int32_t Arquivo::Ler(uint8_t* destino, int32_t n) {
   int32_t total = 0;
   while (total < n) {
     DWORD lidos = 0;
-    if (!ReadFile(dono_->h.get(), destino + total, DWORD(n - total), &lidos, nullptr)) return -1;
+    if (!ReadFile(dono_->h, destino + total, DWORD(n - total), &lidos, nullptr)) return -1;
     if (lidos == 0) break;
     total += int32_t(lidos);
   }
@@ -59,7 +70,7 @@ bool Arquivo::Escrever(const uint8_t* origem, int32_t n) {
   int32_t total = 0;
   while (total < n) {
     DWORD escritos = 0;
-    if (!WriteFile(dono_->h.get(), origem + total, DWORD(n - total), &escritos, nullptr) || escritos == 0)
+    if (!WriteFile(dono_->h, origem + total, DWORD(n - total), &escritos, nullptr) || escritos == 0)
       return false;
     total += int32_t(escritos);
   }
