@@ -1,9 +1,10 @@
 #!/bin/bash
 # Static checks of a Windows output: machine type, imported DLLs, and
-# optionally the exact set of exported names.
-#   pe-check.sh OBJDUMP FILE pe32|pe32+ [EXPORTS-FILE]
+# optionally the exact set of exported names, as the export list of the
+# library's header (CIFRADOR_EXPORTS) names them.
+#   pe-check.sh OBJDUMP FILE pe32|pe32+ [CC HEADER]
 set -eu
-objdump=$1 file=$2 kind=$3 exports=${4:-}
+objdump=$1 file=$2 kind=$3 cc=${4:-} header=${5:-}
 dump=$("$objdump" -p "$file")
 
 case $kind in
@@ -22,11 +23,16 @@ while read -r dll; do
 done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
 [ $bad = 0 ] || exit 1
 
-if [ -n "$exports" ]; then
+if [ -n "$header" ]; then
   got=$(awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^[[:space:]]*\[/{print $NF;next} t&&NF==0{t=0}' <<<"$dump" | sort)
-  want=$(grep -v '^#' "$exports" | sed '/^$/d' | sort)
+  # The names as the preprocessor expands the list; the marker is no macro,
+  # so it stays in the output around each name.
+  want=$(printf '#include "%s"\n#define NOME(nome, parametros) EXPORTACAO_LISTADA(nome)\nCIFRADOR_EXPORTS(NOME)\n' \
+           "$header" | "$cc" -E -P -x c - | grep -o 'EXPORTACAO_LISTADA([A-Za-z0-9_]*)' |
+           sed 's/^EXPORTACAO_LISTADA(\(.*\))$/\1/' | sort)
+  if [ -z "$want" ]; then echo "FAIL: no export list in $header"; exit 1; fi
   if [ "$got" != "$want" ]; then
-    echo "FAIL: exports of $file differ from $exports"
+    echo "FAIL: exports of $file differ from the list in $header"
     diff <(echo "$want") <(echo "$got") || true
     exit 1
   fi

@@ -81,58 +81,44 @@ extern "C" {
 #define AES_ERR_BUFFER_64K (-23)
 #define AES_ERR_PKCS7_PADDING (-24)
 
-/* Control: NULL or AES_DEFAULT_CONTROL for the library's own block, else a
+/* Every export, once: X(name, parameters). The declarations and the
+ * function-pointer types below, the test binder, the installer's binding
+ * table and the export check of the built libraries all come from this list.
+ * Every export returns int32_t.
+ * Control: NULL or AES_DEFAULT_CONTROL for the library's own block, else a
  * caller's block of AES_CONTROL_BLOCK_SIZE bytes. */
-AES_API int32_t AES_CALL aesAttach(int32_t Flags);
-AES_API int32_t AES_CALL aesInitAES(const unsigned char* KeyBuf, const unsigned char* Vector,
-                                    int32_t Mode, int32_t Direction, void* Control);
-AES_API int32_t AES_CALL aesVerifyControl(void* Control);
-AES_API int32_t AES_CALL aesEncryptBlocks(void* Control, const unsigned char* Data, int32_t DataLen,
-                                          unsigned char* Buffer);
-AES_API int32_t AES_CALL aesDecryptBlocks(void* Control, const unsigned char* Data, int32_t DataLen,
-                                          unsigned char* Buffer);
-AES_API int32_t AES_CALL aesEncryptFile(void* Control, const char* InputFile, const char* OutputFile);
-AES_API int32_t AES_CALL aesDecryptFile(void* Control, const char* InputFile, const char* OutputFile);
-AES_API int32_t AES_CALL aesEncryptWrite(void* Control, const unsigned char* Data, int32_t DataLen,
-                                         const char* OutputFile);
-AES_API int32_t AES_CALL aesReadDecrypt(void* Control, const char* InputFile, unsigned char* Buffer,
-                                        int32_t BufLen);
-AES_API int32_t AES_CALL aesSha256(const char* DataPtr, unsigned char* Hash);
-AES_API int32_t AES_CALL aesSha256Data(const unsigned char* DataPtr, int32_t DataLen, unsigned char* Hash);
-AES_API int32_t AES_CALL aesSha256File(const char* FileName, unsigned char* Hash);
-AES_API int32_t AES_CALL aesMakeUserKey(const char* UserPhrase, unsigned char* KeyBuffer, int32_t Flags);
-AES_API int32_t AES_CALL aesByteToHex(const unsigned char* Buffer, int32_t BufLen, char* HexBuf);
-AES_API int32_t AES_CALL aesHexToByte(const char* HexBuf, int32_t HexBytes, unsigned char* ByteBuf);
-AES_API int32_t AES_CALL aesPadBuffer(unsigned char* Ptr, int32_t BufLen, int32_t PadControl);
-AES_API int32_t AES_CALL aesMakeRandom(unsigned char* Buffer, int32_t BufSize);
-AES_API int32_t AES_CALL aesXorBits(const unsigned char* XorBuf, int32_t XorLen, const unsigned char* InBuf,
-                                    unsigned char* OutBuf, int32_t BufLen);
-AES_API int32_t AES_CALL aesErrorText(int32_t ErrCode, char* Buffer, int32_t BufLen);
-AES_API int32_t AES_CALL aesGetInteger(void* Control, int32_t ParamName);
-AES_API int32_t AES_CALL aesSleep(int32_t MilliSecs);
+#define CIFRADOR_EXPORTS(X) \
+  X(aesAttach, (int32_t Flags)) \
+  X(aesInitAES, (const unsigned char* KeyBuf, const unsigned char* Vector, int32_t Mode, \
+                 int32_t Direction, void* Control)) \
+  X(aesVerifyControl, (void* Control)) \
+  X(aesEncryptBlocks, (void* Control, const unsigned char* Data, int32_t DataLen, unsigned char* Buffer)) \
+  X(aesDecryptBlocks, (void* Control, const unsigned char* Data, int32_t DataLen, unsigned char* Buffer)) \
+  X(aesEncryptFile, (void* Control, const char* InputFile, const char* OutputFile)) \
+  X(aesDecryptFile, (void* Control, const char* InputFile, const char* OutputFile)) \
+  X(aesEncryptWrite, (void* Control, const unsigned char* Data, int32_t DataLen, const char* OutputFile)) \
+  X(aesReadDecrypt, (void* Control, const char* InputFile, unsigned char* Buffer, int32_t BufLen)) \
+  X(aesSha256, (const char* DataPtr, unsigned char* Hash)) \
+  X(aesSha256Data, (const unsigned char* DataPtr, int32_t DataLen, unsigned char* Hash)) \
+  X(aesSha256File, (const char* FileName, unsigned char* Hash)) \
+  X(aesMakeUserKey, (const char* UserPhrase, unsigned char* KeyBuffer, int32_t Flags)) \
+  X(aesByteToHex, (const unsigned char* Buffer, int32_t BufLen, char* HexBuf)) \
+  X(aesHexToByte, (const char* HexBuf, int32_t HexBytes, unsigned char* ByteBuf)) \
+  X(aesPadBuffer, (unsigned char* Ptr, int32_t BufLen, int32_t PadControl)) \
+  X(aesMakeRandom, (unsigned char* Buffer, int32_t BufSize)) \
+  X(aesXorBits, (const unsigned char* XorBuf, int32_t XorLen, const unsigned char* InBuf, \
+                 unsigned char* OutBuf, int32_t BufLen)) \
+  X(aesErrorText, (int32_t ErrCode, char* Buffer, int32_t BufLen)) \
+  X(aesGetInteger, (void* Control, int32_t ParamName)) \
+  X(aesSleep, (int32_t MilliSecs))
 
-/* Function-pointer types for callers that bind the exports by name. */
-typedef int32_t(AES_CALL* aesAttach_fn)(int32_t);
-typedef int32_t(AES_CALL* aesInitAES_fn)(const unsigned char*, const unsigned char*, int32_t, int32_t, void*);
-typedef int32_t(AES_CALL* aesVerifyControl_fn)(void*);
-typedef int32_t(AES_CALL* aesEncryptBlocks_fn)(void*, const unsigned char*, int32_t, unsigned char*);
-typedef int32_t(AES_CALL* aesDecryptBlocks_fn)(void*, const unsigned char*, int32_t, unsigned char*);
-typedef int32_t(AES_CALL* aesEncryptFile_fn)(void*, const char*, const char*);
-typedef int32_t(AES_CALL* aesDecryptFile_fn)(void*, const char*, const char*);
-typedef int32_t(AES_CALL* aesEncryptWrite_fn)(void*, const unsigned char*, int32_t, const char*);
-typedef int32_t(AES_CALL* aesReadDecrypt_fn)(void*, const char*, unsigned char*, int32_t);
-typedef int32_t(AES_CALL* aesSha256_fn)(const char*, unsigned char*);
-typedef int32_t(AES_CALL* aesSha256Data_fn)(const unsigned char*, int32_t, unsigned char*);
-typedef int32_t(AES_CALL* aesSha256File_fn)(const char*, unsigned char*);
-typedef int32_t(AES_CALL* aesMakeUserKey_fn)(const char*, unsigned char*, int32_t);
-typedef int32_t(AES_CALL* aesByteToHex_fn)(const unsigned char*, int32_t, char*);
-typedef int32_t(AES_CALL* aesHexToByte_fn)(const char*, int32_t, unsigned char*);
-typedef int32_t(AES_CALL* aesPadBuffer_fn)(unsigned char*, int32_t, int32_t);
-typedef int32_t(AES_CALL* aesMakeRandom_fn)(unsigned char*, int32_t);
-typedef int32_t(AES_CALL* aesXorBits_fn)(const unsigned char*, int32_t, const unsigned char*, unsigned char*, int32_t);
-typedef int32_t(AES_CALL* aesErrorText_fn)(int32_t, char*, int32_t);
-typedef int32_t(AES_CALL* aesGetInteger_fn)(void*, int32_t);
-typedef int32_t(AES_CALL* aesSleep_fn)(int32_t);
+/* The exports, and for callers that bind them by name, their pointer types
+ * (aesAttach_fn, ...). */
+#define AES_DECLARE_EXPORT(name, parameters) \
+  AES_API int32_t AES_CALL name parameters; \
+  typedef int32_t(AES_CALL* name##_fn) parameters;
+CIFRADOR_EXPORTS(AES_DECLARE_EXPORT)
+#undef AES_DECLARE_EXPORT
 
 #ifdef __cplusplus
 }

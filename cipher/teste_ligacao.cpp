@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #ifdef _WIN32
-#include "foundation/handle.h"
+#include <windows.h>
 #else
 #include <dlfcn.h>
 #include <time.h>
@@ -29,9 +29,11 @@ namespace {
 
 #ifdef _WIN32
 void* Ligar(const char* nome) {
-  static ModuleHandle modulo(LoadLibraryA(CIFRADOR_CARREGAR));
+  // Loaded once for the whole test program and never released, like the
+  // installer's own binding.
+  static const HMODULE modulo = LoadLibraryA(CIFRADOR_CARREGAR);
   if (!modulo) Abortar(std::string("cannot load ") + CIFRADOR_CARREGAR);
-  return reinterpret_cast<void*>(GetProcAddress(modulo.get(), nome));
+  return reinterpret_cast<void*>(GetProcAddress(modulo, nome));
 }
 #else
 void* Ligar(const char* nome) {
@@ -50,12 +52,8 @@ void Exigir(F& f, const char* nome) {
 
 Cifrador Carregar() {
   Cifrador c{};
-#define LIGAR(n) Exigir(c.n, #n)
-  LIGAR(aesAttach); LIGAR(aesInitAES); LIGAR(aesVerifyControl); LIGAR(aesEncryptBlocks);
-  LIGAR(aesDecryptBlocks); LIGAR(aesEncryptFile); LIGAR(aesDecryptFile); LIGAR(aesEncryptWrite);
-  LIGAR(aesReadDecrypt); LIGAR(aesSha256); LIGAR(aesSha256Data); LIGAR(aesSha256File);
-  LIGAR(aesMakeUserKey); LIGAR(aesByteToHex); LIGAR(aesHexToByte); LIGAR(aesPadBuffer);
-  LIGAR(aesMakeRandom); LIGAR(aesXorBits); LIGAR(aesErrorText); LIGAR(aesGetInteger); LIGAR(aesSleep);
+#define LIGAR(nome, parametros) Exigir(c.nome, #nome);
+  CIFRADOR_EXPORTS(LIGAR)
 #undef LIGAR
   return c;
 }

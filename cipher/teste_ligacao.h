@@ -12,27 +12,9 @@
 namespace teste {
 
 struct Cifrador {
-  aesAttach_fn aesAttach;
-  aesInitAES_fn aesInitAES;
-  aesVerifyControl_fn aesVerifyControl;
-  aesEncryptBlocks_fn aesEncryptBlocks;
-  aesDecryptBlocks_fn aesDecryptBlocks;
-  aesEncryptFile_fn aesEncryptFile;
-  aesDecryptFile_fn aesDecryptFile;
-  aesEncryptWrite_fn aesEncryptWrite;
-  aesReadDecrypt_fn aesReadDecrypt;
-  aesSha256_fn aesSha256;
-  aesSha256Data_fn aesSha256Data;
-  aesSha256File_fn aesSha256File;
-  aesMakeUserKey_fn aesMakeUserKey;
-  aesByteToHex_fn aesByteToHex;
-  aesHexToByte_fn aesHexToByte;
-  aesPadBuffer_fn aesPadBuffer;
-  aesMakeRandom_fn aesMakeRandom;
-  aesXorBits_fn aesXorBits;
-  aesErrorText_fn aesErrorText;
-  aesGetInteger_fn aesGetInteger;
-  aesSleep_fn aesSleep;
+#define CAMPO(nome, parametros) nome##_fn nome;
+  CIFRADOR_EXPORTS(CAMPO)
+#undef CAMPO
 };
 
 // The library, loaded on first use; a missing library or export ends the test program.

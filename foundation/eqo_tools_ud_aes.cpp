@@ -14,27 +14,9 @@
 #include "foundation/texto.h"
 
 namespace Eqo_tools_ud_aes {
-aesAttach_fn aesAttach;
-aesByteToHex_fn aesByteToHex;
-aesDecryptBlocks_fn aesDecryptBlocks;
-aesDecryptFile_fn aesDecryptFile;
-aesEncryptBlocks_fn aesEncryptBlocks;
-aesEncryptFile_fn aesEncryptFile;
-aesErrorText_fn aesErrorText;
-aesGetInteger_fn aesGetInteger;
-aesHexToByte_fn aesHexToByte;
-aesInitAES_fn aesInitAES;
-aesMakeRandom_fn aesMakeRandom;
-aesMakeUserKey_fn aesMakeUserKey;
-aesPadBuffer_fn aesPadBuffer;
-aesSleep_fn aesSleep;
-aesVerifyControl_fn aesVerifyControl;
-aesXorBits_fn aesXorBits;
-aesEncryptWrite_fn aesEncryptWrite;
-aesReadDecrypt_fn aesReadDecrypt;
-aesSha256_fn aesSha256;
-aesSha256Data_fn aesSha256Data;
-aesSha256File_fn aesSha256File;
+#define AES_LIGADO(nome, parametros) nome##_fn nome;
+CIFRADOR_EXPORTS(AES_LIGADO)
+#undef AES_LIGADO
 
 // A 64-bit process cannot load the 32-bit build.
 const wchar_t* const NOME_DLL = sizeof(void*) == 8 ? L"Cifrador64.DLL" : L"Cifrador32.DLL";
@@ -100,27 +82,9 @@ bool Carregar_Da_Pasta(const std::wstring& pasta) {
   // Deliberately never unloaded (so not held in a ModuleHandle): the
   // pointers stay valid for the whole run.
   bool todos = true;
-  todos &= Ligar(dll, "aesAttach", aesAttach);
-  todos &= Ligar(dll, "aesByteToHex", aesByteToHex);
-  todos &= Ligar(dll, "aesDecryptBlocks", aesDecryptBlocks);
-  todos &= Ligar(dll, "aesDecryptFile", aesDecryptFile);
-  todos &= Ligar(dll, "aesEncryptBlocks", aesEncryptBlocks);
-  todos &= Ligar(dll, "aesEncryptFile", aesEncryptFile);
-  todos &= Ligar(dll, "aesErrorText", aesErrorText);
-  todos &= Ligar(dll, "aesGetInteger", aesGetInteger);
-  todos &= Ligar(dll, "aesHexToByte", aesHexToByte);
-  todos &= Ligar(dll, "aesInitAES", aesInitAES);
-  todos &= Ligar(dll, "aesMakeRandom", aesMakeRandom);
-  todos &= Ligar(dll, "aesMakeUserKey", aesMakeUserKey);
-  todos &= Ligar(dll, "aesPadBuffer", aesPadBuffer);
-  todos &= Ligar(dll, "aesSleep", aesSleep);
-  todos &= Ligar(dll, "aesVerifyControl", aesVerifyControl);
-  todos &= Ligar(dll, "aesXorBits", aesXorBits);
-  todos &= Ligar(dll, "aesEncryptWrite", aesEncryptWrite);
-  todos &= Ligar(dll, "aesReadDecrypt", aesReadDecrypt);
-  todos &= Ligar(dll, "aesSha256", aesSha256);
-  todos &= Ligar(dll, "aesSha256Data", aesSha256Data);
-  todos &= Ligar(dll, "aesSha256File", aesSha256File);
+#define AES_LIGAR(nome, parametros) todos &= Ligar(dll, #nome, nome);
+  CIFRADOR_EXPORTS(AES_LIGAR)
+#undef AES_LIGAR
   return todos;
 }
 

@@ -41,27 +41,9 @@ std::wstring MD5_checksum(const std::wstring& arquivo);
 
 // The bound entry points, one per export, named like it; null until bound.
 namespace Eqo_tools_ud_aes {
-extern aesAttach_fn aesAttach;
-extern aesByteToHex_fn aesByteToHex;
-extern aesDecryptBlocks_fn aesDecryptBlocks;
-extern aesDecryptFile_fn aesDecryptFile;
-extern aesEncryptBlocks_fn aesEncryptBlocks;
-extern aesEncryptFile_fn aesEncryptFile;
-extern aesErrorText_fn aesErrorText;
-extern aesGetInteger_fn aesGetInteger;
-extern aesHexToByte_fn aesHexToByte;
-extern aesInitAES_fn aesInitAES;
-extern aesMakeRandom_fn aesMakeRandom;
-extern aesMakeUserKey_fn aesMakeUserKey;
-extern aesPadBuffer_fn aesPadBuffer;
-extern aesSleep_fn aesSleep;
-extern aesVerifyControl_fn aesVerifyControl;
-extern aesXorBits_fn aesXorBits;
-extern aesEncryptWrite_fn aesEncryptWrite;
-extern aesReadDecrypt_fn aesReadDecrypt;
-extern aesSha256_fn aesSha256;
-extern aesSha256Data_fn aesSha256Data;
-extern aesSha256File_fn aesSha256File;
+#define AES_LIGADO(nome, parametros) extern nome##_fn nome;
+CIFRADOR_EXPORTS(AES_LIGADO)
+#undef AES_LIGADO
 
 // The library's file name for this build.
 extern const wchar_t* const NOME_DLL;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "foundation/falha.h"
@@ -30,18 +31,11 @@ void Escrever_Arquivo(const std::wstring& caminho, const std::string& bytes) {
 TEST_F(Cifra, LigaTodasAsExportacoes) {
   namespace E = Eqo_tools_ud_aes;
   const void* todas[] = {
-      reinterpret_cast<void*>(E::aesAttach),       reinterpret_cast<void*>(E::aesByteToHex),
-      reinterpret_cast<void*>(E::aesDecryptBlocks), reinterpret_cast<void*>(E::aesDecryptFile),
-      reinterpret_cast<void*>(E::aesEncryptBlocks), reinterpret_cast<void*>(E::aesEncryptFile),
-      reinterpret_cast<void*>(E::aesErrorText),    reinterpret_cast<void*>(E::aesGetInteger),
-      reinterpret_cast<void*>(E::aesHexToByte),    reinterpret_cast<void*>(E::aesInitAES),
-      reinterpret_cast<void*>(E::aesMakeRandom),   reinterpret_cast<void*>(E::aesMakeUserKey),
-      reinterpret_cast<void*>(E::aesPadBuffer),    reinterpret_cast<void*>(E::aesSleep),
-      reinterpret_cast<void*>(E::aesVerifyControl), reinterpret_cast<void*>(E::aesXorBits),
-      reinterpret_cast<void*>(E::aesEncryptWrite), reinterpret_cast<void*>(E::aesReadDecrypt),
-      reinterpret_cast<void*>(E::aesSha256),       reinterpret_cast<void*>(E::aesSha256Data),
-      reinterpret_cast<void*>(E::aesSha256File),
+#define AES_LIGADO(nome, parametros) reinterpret_cast<void*>(E::nome),
+      CIFRADOR_EXPORTS(AES_LIGADO)
+#undef AES_LIGADO
   };
+  EXPECT_EQ(std::size(todas), 21u);
   for (const void* p : todas) EXPECT_NE(p, nullptr);
   EXPECT_TRUE(InitAES_uD_AES());
 }
