@@ -1,6 +1,6 @@
 #include "falha.h"
 
-#include "texto.h"
+#include "conversao.h"
 
 Falha::Falha(const std::wstring& mensagem)
     : std::runtime_error(Para_std_string_UTF8(mensagem)), mensagem_(mensagem) {}

@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include "foundation/globais.h"
+#include "conversao.h"
+#include "datahora.h"
 #include "falha.h"
+#include "globais.h"
 #include "handle.h"
-#include "texto.h"
 
 namespace {
 void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
@@ -27,13 +28,17 @@ void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
 }
 
 std::wstring Carimbo() { return FormatDateTime(L"yyyy-mm-dd hh:nn:ss:zzz", Agora()); }
-std::wstring Pid() { return IntParaStr(GetCurrentProcessId()); }
+std::wstring Pid() { return std::to_wstring(GetCurrentProcessId()); }
 }  // namespace
 
 void Logar(const std::wstring& texto) {
   Acrescentar_Linha(FN_LOG_U, Carimbo() + L" " + Pid() + L" " + texto);
-  if (Contem(texto, L"ERRO") || Contem(texto, L"ATENCAO") || Contem(texto, L"ATEN\u00C7\u00C3O"))
-    Logar_Erros(texto);
+  for (const wchar_t* marca : {L"ERRO", L"ATENCAO", L"ATEN\u00C7\u00C3O"}) {
+    if (texto.find(marca) != std::wstring::npos) {
+      Logar_Erros(texto);
+      break;
+    }
+  }
 }
 
 void Logar_Erros(const std::wstring& texto) {

@@ -1,20 +1,12 @@
-// Small text, number and time routines that the whole installer shares.
+// Small text, number and time routines that the whole installer shares
+// (the conversions and case mapping of conversao.h with them).
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "conversao.h"
 #include "datahora.h"
 
-// UTF-16 -> UTF-8 bytes, up to the first NUL.
-std::string Para_std_string_UTF8(const std::wstring& texto);
-std::wstring Texto_De_UTF8(const std::string& bytes);
-// The ANSI code page round trip of the 8-bit library interface.
-std::string Para_Ansi(const std::wstring& texto);
-std::wstring Texto_De_Ansi(const std::string& bytes);
-
-// Upper and lower case by the system's rules (accented letters included).
-std::wstring AnsiUpperCase(const std::wstring& texto);
-std::wstring AnsiLowerCase(const std::wstring& texto);
 // Removes blanks and control characters at both ends.
 std::wstring Trim(const std::wstring& texto);
 bool Contem(const std::wstring& texto, const std::wstring& parte);
