@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Includes point down only.
+
+Reads the #include lines of every source of the repository and fails on an
+include of one of our files that the including folder may not reach: one
+that points up or sideways. Usage: camadas.py [ROOT]
+"""
+import os
+import re
+import sys
+
+# What the code of each top-level folder may include besides its own folder.
+# A folder or a single file; a folder missing from the table may include
+# anything (app, tools).
+PERMITIDO = {
+    "cipher": set(),
+    "foundation": {"cipher/cifrador.h"},
+    "services": {"foundation"},
+    "webservices": {"foundation"},
+    "forms": {"webservices", "services", "foundation"},
+}
+# Tests, fuzzers and benches keep to the same table: a test helper lives in
+# its own folder and is reached like any other file there.
+# Headers written at build time, found in no folder of ours.
+GERADOS = {"configuracao.h"}
+# Include folders of the build besides the root and the including file's own.
+PASTAS_INCLUDE = ["cipher"]
+EXTENSOES = (".h", ".hpp", ".c", ".cc", ".cpp", ".rc")
+IGNORADAS = {"build", ".git"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def fontes(raiz):
+    for pasta, subpastas, arquivos in os.walk(raiz):
+        rel = os.path.relpath(pasta, raiz)
+        subpastas[:] = sorted(s for s in subpastas
+                              if not (s.startswith(".") or (rel == "." and s in IGNORADAS)))
+        for a in sorted(arquivos):
+            if a.endswith(EXTENSOES):
+                yield os.path.relpath(os.path.join(pasta, a), raiz).replace(os.sep, "/")
+
+
+def resolver(raiz, relativo, aspas, nome):
+    """Our file the include names (relative to the root), or None."""
+    candidatas = []
+    if aspas == '"':
+        candidatas.append(os.path.join(os.path.dirname(relativo), nome))
+    candidatas.append(nome)
+    candidatas += [os.path.join(p, nome) for p in PASTAS_INCLUDE]
+    for c in candidatas:
+        c = os.path.normpath(c).replace(os.sep, "/")
+        if not c.startswith("../") and os.path.isfile(os.path.join(raiz, c)):
+            return c
+    return None
+
+
+def alcanca(permitidos, alvo):
+    return any(alvo == p or alvo.startswith(p + "/") for p in permitidos)
+
+
+def verificar(raiz):
+    erros = []
+    for relativo in fontes(raiz):
+        pasta = relativo.split("/")[0]
+        if "/" not in relativo or pasta not in PERMITIDO:
+            continue
+        permitidos = PERMITIDO[pasta] | {pasta}
+        with open(os.path.join(raiz, relativo), encoding="utf-8", errors="replace") as f:
+            for numero, linha in enumerate(f, 1):
+                m = INCLUDE.match(linha)
+                if not m:
+                    continue
+                aspas, nome = m.groups()
+                alvo = resolver(raiz, relativo, aspas, nome)
+                if alvo is None:
+                    if aspas == '"' and os.path.basename(nome) not in GERADOS:
+                        erros.append(f"{relativo}:{numero}: \"{nome}\" is no file of ours nor a generated header")
+                    continue
+                if alcanca(permitidos, alvo):
+                    continue
+                erros.append(f"{relativo}:{numero}: {pasta}/ may not include {alvo}")
+    return erros
+
+
+def main():
+    raiz = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    erros = verificar(raiz)
+    for e in erros:
+        print("FAIL: " + e)
+    if erros:
+        print(f"{len(erros)} include(s) point up or sideways")
+        return 1
+    print("OK: every include points down")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
