@@ -1,5 +1,7 @@
 #include "aes_ni.h"
 
+#include "apagar.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -62,6 +64,7 @@ NI void Ecb(const uint8_t* chaves, const uint8_t* in, uint8_t* out, size_t bloco
       for (int i = 0; i < kLote; ++i) Gravar(out + 16 * i, x[i]);
     }
   for (; blocos; --blocos, in += 16, out += 16) Gravar(out, Um<kCifrar>(k, Ler(in)));
+  Apagar(k, sizeof k);
 }
 
 }  // namespace
@@ -77,7 +80,10 @@ void NiDecifrarEcb(const uint8_t* chaves, const uint8_t* in, uint8_t* out, size_
 NI void NiCifrarCbc(const uint8_t* chaves, const uint8_t* iv, const uint8_t* in, uint8_t* out, size_t blocos) {
   __m128i k[15];
   CarregarChaves(chaves, k);
-  if (!blocos) return;
+  if (!blocos) {
+    Apagar(k, sizeof k);
+    return;
+  }
   // The last round's key also carries the next block's input and first key,
   // so the chain waits on AES rounds only.
   const __m128i dobra = _mm_xor_si128(k[14], k[0]);
@@ -91,6 +97,7 @@ NI void NiCifrarCbc(const uint8_t* chaves, const uint8_t* iv, const uint8_t* in,
     // Read only after the output before it is written, as block-by-block order demands.
     x = _mm_aesenclast_si128(x, _mm_xor_si128(dobra, Ler(in)));
   }
+  Apagar(k, sizeof k);
 }
 
 NI void NiDecifrarCbc(const uint8_t* chaves, const uint8_t* iv, const uint8_t* in, uint8_t* out, size_t blocos,
@@ -118,6 +125,7 @@ NI void NiDecifrarCbc(const uint8_t* chaves, const uint8_t* iv, const uint8_t* i
     Gravar(out, _mm_xor_si128(Um<false>(k, c), cadeia));
     cadeia = c;
   }
+  Apagar(k, sizeof k);
 }
 
 }  // namespace cifrador

@@ -1,6 +1,7 @@
 // Runs of blocks in ECB and CBC and the two block exports.
 #include "aes.h"
 #include "aes_ni.h"
+#include "apagar.h"
 #include "interno.h"
 #include "processador.h"
 
@@ -57,7 +58,9 @@ int32_t aesEncryptBlockRun(AesControlBlock* bloco, const uint8_t* in, int32_t bi
       aesEncryptOneBlock(w, rodadas, t, cadeia);
       std::memcpy(out + 16 * i, cadeia, 16);
     }
+    Apagar(t, sizeof t);  // the last plain block, masked only by a known chain
   }
+  Apagar(w, sizeof w);
   return int32_t(blocos * 16);
 }
 
@@ -91,7 +94,9 @@ int32_t aesDecryptBlockRun(AesControlBlock* bloco, const uint8_t* in, int32_t bi
       std::memcpy(b + kVetor, in + 16 * i, 16);
       std::memcpy(out + 16 * i, t, 16);
     }
+    Apagar(t, sizeof t);  // the last plain block
   }
+  Apagar(w, sizeof w);
   return int32_t(blocos * 16);
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "aes.h"
+#include "apagar.h"
 #include "interno.h"
 #include "plataforma.h"
 #include "processador.h"
@@ -90,17 +91,27 @@ AesControlBlock* aesResolveControl(void* Control) {
 namespace {
 // The last block that passed, byte for byte up to its check value: the same
 // bytes again pass again, and comparing them costs far less than the sum.
-thread_local uint8_t ultimoAprovado[kVerificacao + 2];
-thread_local bool temAprovado = false;
+// It holds a key schedule: it lives in the thread's own memory, wiped when
+// the thread ends, and is wiped as soon as this thread sets a key anew.
+// Byte 0 says whether it holds a block.
+constexpr size_t kAprovado = kVerificacao + 2;
+static_assert(1 + kAprovado <= plataforma::kMemoriaDaThread);
+
+void EsquecerAprovado() {
+  if (uint8_t* m = plataforma::MemoriaDaThread(); m && m[0]) Apagar(m, 1 + kAprovado);
+}
 }  // namespace
 
 int32_t aesCheckControl(const AesControlBlock* bloco) {
   if (bloco->b[kMarcador] != kSelado) return AES_ERR_NOT_INITIALIZED;
-  if (temAprovado && std::memcmp(ultimoAprovado, bloco->b, sizeof ultimoAprovado) == 0) return AES_CONTROL_BLOCK_SIZE;
+  uint8_t* aprovado = plataforma::MemoriaDaThread();
+  if (aprovado && aprovado[0] && std::memcmp(aprovado + 1, bloco->b, kAprovado) == 0) return AES_CONTROL_BLOCK_SIZE;
   uint16_t guardado = uint16_t(bloco->b[kVerificacao] | bloco->b[kVerificacao + 1] << 8);
   if (aesControlCheckValue(bloco->b) != guardado) return AES_ERR_CORRUPTED;
-  std::memcpy(ultimoAprovado, bloco->b, sizeof ultimoAprovado);
-  temAprovado = true;
+  if (aprovado) {
+    std::memcpy(aprovado + 1, bloco->b, kAprovado);
+    aprovado[0] = 1;
+  }
   return AES_CONTROL_BLOCK_SIZE;
 }
 
@@ -111,7 +122,8 @@ using namespace cifrador;
 extern "C" {
 
 AES_API int32_t AES_CALL aesAttach(int32_t Flags) {
-  std::memset(aesDefaultControl.b, 0, sizeof aesDefaultControl.b);
+  Apagar(aesDefaultControl.b, sizeof aesDefaultControl.b);
+  EsquecerAprovado();
   aesPadMode.store((Flags & AES_ATTACH_PKCS7) ? kFormatoPkcs7 : kFormatoCabecalho);
   EscolherCaminhos();
   aesAttached.store(true);
@@ -127,12 +139,14 @@ AES_API int32_t AES_CALL aesInitAES(const unsigned char* KeyBuf, const unsigned 
   const uint8_t direcao = uint8_t(Direction);
   if (direcao != AES_ENCRYPT && direcao != AES_DECRYPT) return AES_ERR_KEY_DIRECTION;
   if (!KeyBuf) return AES_ERR_KEY_DATA;
+  EsquecerAprovado();
   uint32_t w[kPalavrasChave];
   int rodadas = direcao == AES_ENCRYPT ? aesExpandEncryptKey(KeyBuf, w) : aesExpandDecryptKey(KeyBuf, w);
   uint8_t* b = bloco->b;
   b[kDirecao] = direcao;
   GravarLe32(b + kTamanhoChave, 256);
   for (int i = 0; i < kPalavrasChave; ++i) GravarLe32(b + kChavesRodada + 4 * i, w[i]);
+  Apagar(w, sizeof w);
   GravarLe32(b + kRodadas, uint32_t(rodadas));
 
   // A refused mode leaves the new key part unsealed: the block then reads as damaged.

@@ -1,6 +1,8 @@
 // The little the library needs from the operating system: files opened and
-// closed within one call, sleeping, the tick count and one environment switch.
+// closed within one call, sleeping, the tick count, one environment switch
+// and a little memory of each thread.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -35,5 +37,11 @@ private:
 void Dormir(int32_t milissegundos);  // 0 yields the rest of the time slice
 uint32_t MilissegundosDesdeInicio();  // since the system started, wrapping
 bool SoTabelasPedido();              // CIFRADOR_SO_TABELAS set and not "0"
+
+// kMemoriaDaThread bytes of the calling thread, zero when first handed out,
+// or nullptr when the system gives none. They are wiped and released when
+// the thread ends, and the caller's when the library is unloaded.
+inline constexpr size_t kMemoriaDaThread = 288;
+uint8_t* MemoriaDaThread();
 
 }  // namespace cifrador::plataforma

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "apagar.h"
 #include "plataforma.h"
 
 namespace cifrador::plataforma {
@@ -97,6 +99,49 @@ uint32_t MilissegundosDesdeInicio() {
 bool SoTabelasPedido() {
   const char* v = std::getenv("CIFRADOR_SO_TABELAS");
   return v && *v && std::strcmp(v, "0") != 0;
+}
+
+namespace {
+void Liberar(void* p) {
+  Apagar(p, kMemoriaDaThread);
+  std::free(p);
+}
+
+struct ChaveDaThread {
+  pthread_key_t chave{};
+  bool existe = pthread_key_create(&chave, Liberar) == 0;
+};
+ChaveDaThread& Chave() {
+  static ChaveDaThread c;
+  return c;
+}
+const bool chaveCriada = Chave().existe;  // before any thread can race for it
+
+// At unloading the key goes too, so no thread ends into unloaded code.
+__attribute__((destructor)) void Descarregar() {
+  ChaveDaThread& c = Chave();
+  if (!c.existe) return;
+  if (void* p = pthread_getspecific(c.chave)) {
+    pthread_setspecific(c.chave, nullptr);
+    Liberar(p);
+  }
+  pthread_key_delete(c.chave);
+  c.existe = false;
+}
+}  // namespace
+
+uint8_t* MemoriaDaThread() {
+  ChaveDaThread& c = Chave();
+  if (!chaveCriada || !c.existe) return nullptr;
+  void* p = pthread_getspecific(c.chave);
+  if (!p) {
+    p = std::calloc(1, kMemoriaDaThread);
+    if (p && pthread_setspecific(c.chave, p) != 0) {
+      std::free(p);
+      p = nullptr;
+    }
+  }
+  return static_cast<uint8_t*>(p);
 }
 
 }  // namespace cifrador::plataforma

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "apagar.h"
 #include "plataforma.h"
 
 namespace cifrador::plataforma {
@@ -90,4 +91,47 @@ bool SoTabelasPedido() {
   return !(n == 1 && valor[0] == '0');
 }
 
+namespace {
+DWORD indiceThread = TLS_OUT_OF_INDEXES;  // taken when the library loads
+
+void LiberarDaThread() {
+  if (indiceThread == TLS_OUT_OF_INDEXES) return;
+  if (void* p = TlsGetValue(indiceThread)) {
+    Apagar(p, kMemoriaDaThread);
+    HeapFree(GetProcessHeap(), 0, p);
+    TlsSetValue(indiceThread, nullptr);
+  }
+}
+}  // namespace
+
+uint8_t* MemoriaDaThread() {
+  if (indiceThread == TLS_OUT_OF_INDEXES) return nullptr;
+  void* p = TlsGetValue(indiceThread);
+  if (!p) {
+    p = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kMemoriaDaThread);
+    if (p && !TlsSetValue(indiceThread, p)) {
+      HeapFree(GetProcessHeap(), 0, p);
+      p = nullptr;
+    }
+  }
+  return static_cast<uint8_t*>(p);
+}
+
 }  // namespace cifrador::plataforma
+
+// Every thread's memory goes with the thread; at unloading only the calling
+// thread's is still reachable (the others, at process end, are gone).
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD motivo, LPVOID) {
+  using namespace cifrador::plataforma;
+  switch (motivo) {
+    case DLL_PROCESS_ATTACH: indiceThread = TlsAlloc(); break;
+    case DLL_THREAD_DETACH: LiberarDaThread(); break;
+    case DLL_PROCESS_DETACH:
+      LiberarDaThread();
+      if (indiceThread != TLS_OUT_OF_INDEXES) TlsFree(indiceThread);
+      indiceThread = TLS_OUT_OF_INDEXES;
+      break;
+    default: break;
+  }
+  return TRUE;
+}
