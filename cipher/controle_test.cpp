@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "teste_ligacao.h"
 
@@ -83,6 +86,34 @@ TEST_F(Controle, AnyCoveredByteChangedIsDamage) {
     const int32_t esperado = i == 0 ? AES_ERR_NOT_INITIALIZED : i >= 282 ? 284 : AES_ERR_CORRUPTED;
     EXPECT_EQ(Cif().aesVerifyControl(b.data()), esperado) << "byte " << i;
   }
+}
+
+// A block that passed is remembered per thread, in memory that goes with the
+// thread: in threads that come and go, a byte changed after a pass is still
+// damage, and a block sealed anew in the same place passes with its new key.
+TEST_F(Controle, PassedBlockRememberedPerThreadHidesNoDamage) {
+  std::atomic<int> erros{0};
+  auto verificar = [&erros](int semente) {
+    Bloco b = Selado();
+    for (int volta = 0; volta < 20; ++volta) {
+      const int i = 1 + (semente * 31 + volta * 17) % 281;
+      if (Cif().aesVerifyControl(b.data()) != 284) ++erros;
+      b[i] ^= 0x40;
+      if (Cif().aesVerifyControl(b.data()) != AES_ERR_CORRUPTED) ++erros;
+      b[i] ^= 0x40;
+      if (Cif().aesVerifyControl(b.data()) != 284) ++erros;
+    }
+    uint8_t outra[32] = {1};
+    if (Cif().aesInitAES(outra, kVetor, AES_ECB_MODE, AES_DECRYPT, b.data()) != 284) ++erros;
+    if (Cif().aesVerifyControl(b.data()) != 284 || b[253] != AES_DECRYPT) ++erros;
+  };
+  for (int rodada = 0; rodada < 4; ++rodada) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) threads.emplace_back(verificar, rodada * 8 + t);
+    for (std::thread& t : threads) t.join();
+  }
+  verificar(99);
+  EXPECT_EQ(erros.load(), 0);
 }
 
 TEST_F(Controle, DefaultBlockIsClearedByEveryAttach) {
