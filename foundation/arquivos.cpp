@@ -140,8 +140,11 @@ DataHora DataHora_do_Arquivo(const std::wstring& arquivo) {
 }
 
 void ApagarArquivos(const std::wstring& mascara_dada, bool logar) {
-  const std::wstring mascara = Trim(mascara_dada);
+  std::wstring mascara;
+  bool aparada = false;
   try {
+    mascara = Trim(mascara_dada);
+    aparada = true;
     // A mask without a folder searches the current one: its matches are
     // deleted there too, never in the drive's root.
     const std::wstring pasta = Pasta_Do_Caminho(mascara);
@@ -158,6 +161,6 @@ void ApagarArquivos(const std::wstring& mascara_dada, bool logar) {
     }
     if (logar) Logar(IntParaStr(apagados) + L" arquivos apagados em ApagarArquivos(" + mascara + L")");
   } catch (const std::exception& e) {
-    Logar_Excecao(L"Erro em ApagarArquivos mfn[" + mascara + L"]", e);
+    Logar_Excecao(L"Erro em ApagarArquivos mfn[" + (aparada ? mascara : mascara_dada) + L"]", e);
   }
 }

@@ -35,15 +35,17 @@ std::wstring Nome_Exe_Da_Versao(const std::wstring& nome_exe) {
 }  // namespace
 
 void GravarChaveTELLUR(const std::wstring& nome, const std::wstring& valor, bool logar) {
-  const std::wstring n = AnsiUpperCase(nome);
+  std::wstring n;
   try {
+    n = AnsiUpperCase(nome);
     Gravar_Chave_Registro(HKEY_LOCAL_MACHINE, CHAVE_PRODUTO, Cifrado(n), Cifrado(valor), false);
     // Encrypted anew for the line; the plain value never appears in it.
     if (logar)
       Logar(L"Gravada chave[" + n + L"]=[" + Cifrado(n) + L"][" + Cifrado(valor) + L"] em GravarChaveTELLUR");
   } catch (const std::exception& e) {
-    Logar_Excecao(L"Erro em GravarChaveTELLUR(" + n + L"," + valor + L") WINDOWS7=" + Booleano(WINDOWS7) +
-                      L" WINDOWS8=" + Booleano(WINDOWS8),
+    // A name that could not be upper-cased is shown as it came.
+    Logar_Excecao(L"Erro em GravarChaveTELLUR(" + (n.empty() ? nome : n) + L"," + valor + L") WINDOWS7=" +
+                      Booleano(WINDOWS7) + L" WINDOWS8=" + Booleano(WINDOWS8),
                   e);
   }
 }
@@ -75,8 +77,11 @@ bool LerChaveTELLUR2_Bool(const std::wstring& nome, bool padrao) {
 }
 
 double LerChaveTELLUR2_Float(const std::wstring& nome, double padrao) {
-  const std::wstring n = Trim(nome);
+  std::wstring n;
+  bool aparado = false;
   try {
+    n = Trim(nome);
+    aparado = true;
     std::wstring t = SomenteNumeros(LerChaveTELLUR2(n, FloatToStr(padrao)), L".,-");
     if (t.empty()) t = FloatToStr(padrao);
     // Either decimal separator, whatever the locale.
@@ -92,14 +97,15 @@ double LerChaveTELLUR2_Float(const std::wstring& nome, double padrao) {
     if (const size_t i = t.find(L'.'); i != std::wstring::npos) t[i] = L',';
     return StrToFloat(t);
   } catch (const std::exception& e) {
-    Logar_Excecao(L"Erro em LerChaveTELLUR2_Float(" + n + L")", e);
+    Logar_Excecao(L"Erro em LerChaveTELLUR2_Float(" + (aparado ? n : nome) + L")", e);
     return padrao;
   }
 }
 
 DataHora Horario_Sincronizado_KoLogin_U() {
-  const DataHora reserva = Agora();
+  DataHora reserva;
   try {
+    reserva = Agora();
     const double fuso = LerChaveTELLUR2_Float(L"FUSO", 0);
     DataHora d = Agora();
     d.valor += fuso * (-1.0 / 86400.0);

@@ -108,8 +108,9 @@ bool Ja_Executando() {
 
 bool PararProcesso(const std::wstring& exe) {
   bool resultado = false;
-  const std::wstring nome = AnsiUpperCase(exe);
+  std::wstring nome;
   try {
+    nome = AnsiUpperCase(exe);
     KernelHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0));
     if (!snap) {
       Logar(L"SnaP INVALID_HANDLE_VALUE em PararProcesso **************");
@@ -128,7 +129,7 @@ bool PararProcesso(const std::wstring& exe) {
       Logar(L"[" + daqui + (resultado ? L"] Terminado em PararProcesso" : L"] n\u00E3o Terminado em PararProcesso"));
     } while (Process32NextW(snap.get(), &e));
   } catch (const std::exception& ex) {
-    Logar_Excecao(L"Erro em PararProcesso(" + nome + L")", ex);
+    Logar_Excecao(L"Erro em PararProcesso(" + (nome.empty() ? exe : nome) + L")", ex);
   }
   return resultado;
 }

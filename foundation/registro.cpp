@@ -65,10 +65,12 @@ std::wstring Ler_Chave_Registro(HKEY raiz, const std::wstring& chave, const std:
 std::wstring Chave_MIREL() { return L"SOFTWARE\\Microsoft\\KRN\\MIREL" + SUFIXO_SUPERVISAO_U; }
 
 void GravarChaveMIREL(const std::wstring& nome, const std::wstring& valor, bool logar) {
-  const std::wstring n = AnsiUpperCase(nome);
+  std::wstring n;
   try {
+    n = AnsiUpperCase(nome);
     Gravar_Chave_Registro(HKEY_LOCAL_MACHINE, Chave_MIREL(), n, valor, logar);
   } catch (const std::exception& e) {
-    Logar_Excecao(L"Erro em GravarChaveMIREL(" + n + L"," + valor + L")", e);
+    // A name that could not be upper-cased is shown as it came.
+    Logar_Excecao(L"Erro em GravarChaveMIREL(" + (n.empty() ? nome : n) + L"," + valor + L")", e);
   }
 }

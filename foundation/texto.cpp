@@ -60,8 +60,9 @@ std::wstring IncluirBarra(const std::wstring& pasta) {
 }
 
 std::wstring SomenteLetraseNumeros(const std::wstring& texto, const std::wstring& extras) {
-  std::wstring r = texto;
+  std::wstring r;
   try {
+    r = texto;
     const std::wstring conjunto = CONJUNTO_LETRAS_NUMEROS + extras;
     size_t i = 0;
     while (i < r.size()) {

@@ -48,9 +48,9 @@ int Digito_Aleatorio() {
 
 std::wstring VersaoDoExeEqo(const std::wstring& exe_dado, const std::wstring& codigo, bool copiar) {
   std::wstring resultado = L"?";
-  const std::wstring exe = AnsiUpperCase(exe_dado);
   std::wstring copia;
   try {
+    const std::wstring exe = AnsiUpperCase(exe_dado);
     if (!Existe_Arquivo(exe)) {
       Logar(L"fnExe[" + exe + L"] n\u00E3o existe em VersaoDoExeEqo");
       return resultado;
