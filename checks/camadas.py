@@ -19,8 +19,10 @@ PERMITIDO = {
     "webservices": {"foundation"},
     "forms": {"webservices", "services", "foundation"},
 }
-# Tests, fuzzers and benches keep to the same table: a test helper lives in
-# its own folder and is reached like any other file there.
+# Tests, fuzzers, benches and their helpers include what they need, save in
+# cipher/, whose tests build from that folder alone like the library.
+TESTE_ARQUIVO = re.compile(r"(_test\.|^teste_|_de_teste\.|^fuzz_)")
+TESTE_PASTA = {"testes", "fuzz", "bench"}
 # Headers written at build time, found in no folder of ours.
 GERADOS = {"configuracao.h"}
 # Include folders of the build besides the root and the including file's own.
@@ -29,6 +31,11 @@ EXTENSOES = (".h", ".hpp", ".c", ".cc", ".cpp", ".rc")
 IGNORADAS = {"build", ".git"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def eh_teste(relativo):
+    partes = relativo.split("/")
+    return bool(TESTE_ARQUIVO.search(partes[-1])) or any(p in TESTE_PASTA for p in partes[1:-1])
 
 
 def fontes(raiz):
@@ -64,6 +71,8 @@ def verificar(raiz):
     for relativo in fontes(raiz):
         pasta = relativo.split("/")[0]
         if "/" not in relativo or pasta not in PERMITIDO:
+            continue
+        if pasta != "cipher" and eh_teste(relativo):
             continue
         permitidos = PERMITIDO[pasta] | {pasta}
         with open(os.path.join(raiz, relativo), encoding="utf-8", errors="replace") as f:

@@ -46,6 +46,8 @@ class Camadas(unittest.TestCase):
             "webservices/b.cpp": '#include "forms/ui/window.h"\n',
             "forms/a.cpp": '#include "cipher/interno.h"\n',
             "cipher/a_test.cpp": '#include "foundation/teste_log.h"\n',
+            "cipher/teste_ligacao.cpp": '#include "foundation/log.h"\n',
+            "cipher/fuzz/a.cpp": '#include "foundation/log.h"\n',
             "foundation/a.h": '#include "nao_existe.h"\n',
         }
         for arquivo, linha in casos.items():
@@ -59,6 +61,9 @@ class Camadas(unittest.TestCase):
             "foundation/b.cpp": '#include "configuracao.h"\n#include <windows.h>\n',
             "services/a.cpp": '#include "foundation/log.h"\n#include "servicos.h"\n',
             "services/a_test.cpp": '#include "foundation/teste_log.h"\n',
+            "foundation/a_test.cpp": '#include "services/servicos.h"\n',
+            "webservices/testes/rede.h": '#include "forms/prin_f.h"\n',
+            "services/servico_de_teste.h": '#include "webservices/transporte.h"\n',
             "webservices/a.cpp": '#include "foundation/log.h"\n',
             "forms/a.cpp": '#include "webservices/transporte.h"\n#include "services/servicos.h"\n#include "ui/window.h"\n',
             "app/main.cpp": '#include "forms/prin_f.h"\n#include "cipher/interno.h"\n',
