@@ -3,7 +3,9 @@
 
 Reads the #include lines of every source of the repository and fails on an
 include of one of our files that the including folder may not reach: one
-that points up or sideways. Usage: camadas.py [ROOT]
+that points up or sideways; and, inside the folders, on units (a header and
+its source) that include each other in a circle, where none has a level.
+Usage: camadas.py [ROOT]
 """
 import os
 import re
@@ -66,8 +68,40 @@ def alcanca(permitidos, alvo):
     return any(alvo == p or alvo.startswith(p + "/") for p in permitidos)
 
 
+def circulos(dependencias):
+    """The groups of units that reach each other (strongly connected)."""
+    ordem, menor, pilha, na_pilha, grupos = {}, {}, [], set(), []
+
+    def visitar(u):
+        ordem[u] = menor[u] = len(ordem)
+        pilha.append(u)
+        na_pilha.add(u)
+        for v in sorted(dependencias.get(u, ())):
+            if v not in ordem:
+                visitar(v)
+                menor[u] = min(menor[u], menor[v])
+            elif v in na_pilha:
+                menor[u] = min(menor[u], ordem[v])
+        if menor[u] == ordem[u]:
+            grupo = []
+            while True:
+                v = pilha.pop()
+                na_pilha.discard(v)
+                grupo.append(v)
+                if v == u:
+                    break
+            if len(grupo) > 1:
+                grupos.append(sorted(grupo))
+
+    for u in sorted(dependencias):
+        if u not in ordem:
+            visitar(u)
+    return grupos
+
+
 def verificar(raiz):
     erros = []
+    dependencias = {}
     for relativo in fontes(raiz):
         pasta = relativo.split("/")[0]
         if "/" not in relativo or pasta not in PERMITIDO:
@@ -87,8 +121,14 @@ def verificar(raiz):
                         erros.append(f"{relativo}:{numero}: \"{nome}\" is no file of ours nor a generated header")
                     continue
                 if alcanca(permitidos, alvo):
+                    if alvo.split("/")[0] == pasta and not eh_teste(alvo) and not eh_teste(relativo):
+                        u, v = os.path.splitext(relativo)[0], os.path.splitext(alvo)[0]
+                        if u != v:
+                            dependencias.setdefault(u, set()).add(v)
                     continue
                 erros.append(f"{relativo}:{numero}: {pasta}/ may not include {alvo}")
+    for grupo in circulos(dependencias):
+        erros.append("units include each other in a circle: " + ", ".join(grupo))
     return erros
 
 
@@ -98,7 +138,7 @@ def main():
     for e in erros:
         print("FAIL: " + e)
     if erros:
-        print(f"{len(erros)} include(s) point up or sideways")
+        print(f"{len(erros)} include(s) point up or sideways, or go round")
         return 1
     print("OK: every include points down")
     return 0

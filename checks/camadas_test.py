@@ -74,5 +74,21 @@ class Camadas(unittest.TestCase):
                 self.assertEqual(self.erros({arquivo: linha}), [])
 
 
+    def test_unidades_em_circulo_nao_tem_nivel(self):
+        circulo = {
+            "foundation/falha.cpp": '#include "texto.h"\n',
+            "foundation/texto.cpp": '#include "log.h"\n',
+            "foundation/log.cpp": '#include "foundation/falha.h"\n',
+            "foundation/falha.h": "",
+            "foundation/texto.h": "",
+        }
+        erros = self.erros(circulo)
+        self.assertEqual(len(erros), 1)
+        self.assertIn("foundation/falha, foundation/log, foundation/texto", erros[0])
+        # One edge down instead of round, and a test that includes its own unit: no circle.
+        self.assertEqual(self.erros({**circulo, "foundation/log.cpp": "",
+                                     "foundation/log_test.cpp": '#include "log.h"\n'}), [])
+
+
 if __name__ == "__main__":
     unittest.main()

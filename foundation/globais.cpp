@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/versao_windows.h"
 #include "configuracao.h"
-#include "foundation/texto.h"
+#include "conversao.h"
+#include "versao_windows.h"
 
 std::wstring CODIGO_EQO_U, CODIGO_TELLUR_U, QUEBRA_LINHA_U, NOME_SRVTELLURYVO_EXE_U,
     NOME_NEXCOM2_EXE_U, IP_MICRO_U;
@@ -28,6 +28,13 @@ Linha_Exec Tabela_Exec[TAMANHO_TABELA_EXEC];
 namespace {
 std::wstring cache_program_files_tellur, cache_program_files_eqo;
 bool tem_cache_tellur = false, tem_cache_eqo = false;
+
+// The log reads these values, and the text helpers log: this unit stands
+// below both, on the conversions alone, with its own copy of two one-liners.
+bool Contem(const std::wstring& texto, const wchar_t* parte) { return texto.find(parte) != std::wstring::npos; }
+std::wstring IncluirBarra(const std::wstring& pasta) {
+  return !pasta.empty() && pasta.back() == L'\\' ? pasta : pasta + L'\\';
+}
 
 bool Um_De(const std::wstring& nome, std::initializer_list<const wchar_t*> nomes) {
   return std::any_of(nomes.begin(), nomes.end(), [&](const wchar_t* n) { return nome == n; });
