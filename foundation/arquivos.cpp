@@ -9,9 +9,6 @@
 #include "foundation/log.h"
 #include "foundation/texto.h"
 
-namespace {
-constexpr DWORD NENHUM_ATRIBUTO = INVALID_FILE_ATTRIBUTES;
-
 std::wstring Caminho_Completo(const std::wstring& caminho) {
   DWORD n = GetFullPathNameW(caminho.c_str(), 0, nullptr, nullptr);
   if (n == 0) throw FalhaWin32(L"GetFullPathName", GetLastError());
@@ -20,6 +17,9 @@ std::wstring Caminho_Completo(const std::wstring& caminho) {
   if (n == 0 || n >= buffer.size()) throw FalhaWin32(L"GetFullPathName", GetLastError());
   return std::wstring(buffer.data(), n);
 }
+
+namespace {
+constexpr DWORD NENHUM_ATRIBUTO = INVALID_FILE_ATTRIBUTES;
 
 DataHora De_Data_Dos(WORD data, WORD hora) {
   DataHora d = EncodeDate((data >> 9) + 1980, (data >> 5) & 15, data & 31);

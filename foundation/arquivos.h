@@ -24,3 +24,5 @@ void ApagarArquivos(const std::wstring& mascara, bool logar);
 bool Existe_Arquivo(const std::wstring& arquivo);
 // The folder part of a path, with its trailing backslash ("" when none).
 std::wstring Pasta_Do_Caminho(const std::wstring& caminho);
+// The full path (GetFullPathNameW), of any length; throws FalhaWin32.
+std::wstring Caminho_Completo(const std::wstring& caminho);

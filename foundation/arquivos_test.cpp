@@ -128,11 +128,11 @@ TEST_F(Arquivos, ApagaPorMascara) {
 
 TEST_F(Arquivos, MascaraSemPastaApagaNaPastaAtual) {
   Escrever(L"SetupSoNome1.exe", "1");
-  wchar_t antes[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, antes);
+  std::wstring antes(GetCurrentDirectoryW(0, nullptr), L'\0');
+  antes.resize(GetCurrentDirectoryW(static_cast<DWORD>(antes.size()), antes.data()));
   ASSERT_TRUE(SetCurrentDirectoryW(pasta_.c_str()));
   ApagarArquivos(L"SetupSoNome*.exe", true);
-  SetCurrentDirectoryW(antes);
+  SetCurrentDirectoryW(antes.c_str());
   EXPECT_FALSE(Existe_Arquivo(pasta_ + L"SetupSoNome1.exe"));
   const std::string log = log_.log();
   EXPECT_NE(log.find(" Apagado [SetupSoNome1.exe] em ApagarArquivo\r\n"), std::string::npos) << log;

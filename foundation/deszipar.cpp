@@ -17,6 +17,16 @@ namespace {
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 std::wstring W(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 
+// Without the "\\?\" form the Windows calls used here take a path of at
+// most MAX_PATH - 1 characters; CreateDirectoryW keeps room for an 8.3 name
+// in it, and GetTempFileNameW writes up to 14 characters after the folder
+// into a MAX_PATH buffer.
+constexpr size_t LIMITE_ARQUIVO = MAX_PATH - 1;
+constexpr size_t LIMITE_PASTA = MAX_PATH - 12 - 1;
+constexpr size_t LIMITE_PASTA_TEMPORARIO = MAX_PATH - 14;  // with its trailing backslash
+
+constexpr const wchar_t* RECUSADO = L"Arquivo ZIP recusado, nada foi extra\u00EDdo: ";
+
 class FonteArquivo final : public zip::Fonte {
 public:
   explicit FonteArquivo(HANDLE h) : h_(h) {
@@ -104,16 +114,43 @@ void Criar_Caminho(const std::wstring& pasta) {
 std::wstring Nome_Do_Log(const zip::Entrada& e) { return W(zip::Nome_Legivel(e.nome_bruto, e.nome_utf8)); }
 
 std::wstring Motivo_Da_Recusa(zip::Erro erro, const zip::Preparado& p) {
-  std::wstring m = L"Arquivo ZIP recusado, nada foi extra\u00EDdo: " + W(zip::Texto(erro));
+  std::wstring m = RECUSADO + W(zip::Texto(erro));
   if (p.indice < p.entradas.size()) {
     const zip::Entrada& e = p.entradas[p.indice];
     m += L" [" + Nome_Do_Log(e) + L"]";
     if (erro == zip::Erro::MetodoNaoSuportado) m += L" m\u00E9todo[" + IntParaStr(e.metodo) + L"]";
+    if (p.anterior < p.entradas.size()) m += L" colide com [" + Nome_Do_Log(p.entradas[p.anterior]) + L"]";
   }
   if (erro == zip::Erro::LimiteExcedido)
     m += L" total[" + std::to_wstring(p.total) + L"] limite[" + std::to_wstring(configuracao::ZIP_LIMITE_BYTES) +
          L"]";
   return m;
+}
+
+// Every path that the extraction will build, checked before anything is
+// written. pasta is full and ends in a backslash.
+void Limitar_Caminhos(const std::wstring& pasta, const std::vector<zip::Entrada>& entradas) {
+  const auto motivo = [](const std::wstring& o_que, size_t n, size_t limite) {
+    return Falha(RECUSADO + o_que + L" caracteres[" + std::to_wstring(n) + L"] limite[" + std::to_wstring(limite) +
+                 L"]");
+  };
+  if (pasta.size() - 1 > LIMITE_PASTA)
+    throw motivo(L"pasta de destino longa demais [" + pasta + L"]", pasta.size() - 1, LIMITE_PASTA);
+  for (const zip::Entrada& e : entradas) {
+    const auto limitar = [&](size_t n, size_t limite) {
+      if (n > limite) throw motivo(L"caminho de destino longo demais [" + Nome_Do_Log(e) + L"]", n, limite);
+    };
+    size_t n = pasta.size();  // the folder so far, with its backslash
+    for (size_t i = 0; i < e.partes.size(); ++i) {
+      if (!e.pasta && i + 1 == e.partes.size()) {
+        limitar(n, LIMITE_PASTA_TEMPORARIO);
+        limitar(n + e.partes[i].size(), LIMITE_ARQUIVO);
+      } else {
+        limitar(n + e.partes[i].size(), LIMITE_PASTA);
+      }
+      n += e.partes[i].size() + 1;
+    }
+  }
 }
 
 void Datar(HANDLE arquivo, const zip::Entrada& e) {
@@ -125,6 +162,8 @@ void Datar(HANDLE arquivo, const zip::Entrada& e) {
 void Extrair_Arquivo(zip::Fonte& fonte, const zip::Entrada& e, const std::wstring& destino) {
   const std::wstring pasta = Pasta_Do_Caminho(destino);
   wchar_t nome_temporario[MAX_PATH];
+  if (pasta.size() > LIMITE_PASTA_TEMPORARIO)  // bounded up front; the buffer depends on it
+    throw FalhaWin32(L"Arquivo tempor\u00E1rio em [" + pasta + L"]", ERROR_FILENAME_EXCED_RANGE);
   if (!GetTempFileNameW(pasta.c_str(), L"tyz", 0, nome_temporario))
     throw FalhaWin32(L"Arquivo tempor\u00E1rio em [" + pasta + L"]", GetLastError());
   Temporario temporario(nome_temporario);
@@ -149,7 +188,8 @@ void Extrair_Arquivo(zip::Fonte& fonte, const zip::Entrada& e, const std::wstrin
 bool DesZiparArquivo(const std::wstring& zip_dado, const std::wstring& pasta_dada) {
   try {
     const std::wstring arquivo = Trim(zip_dado);
-    const std::wstring pasta = IncluirBarra(pasta_dada);
+    // The full form: the length limits apply to it.
+    const std::wstring pasta = IncluirBarra(Caminho_Completo(IncluirBarra(pasta_dada)));
     KernelHandle h(CreateFileW(arquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) throw FalhaWin32(L"Arquivo ZIP [" + arquivo + L"]", GetLastError());
@@ -158,6 +198,7 @@ bool DesZiparArquivo(const std::wstring& zip_dado, const std::wstring& pasta_dad
     zip::Preparado p;
     const zip::Erro erro = zip::Preparar(fonte, configuracao::ZIP_LIMITE_BYTES, p);
     if (erro != zip::Erro::Nenhum) throw Falha(Motivo_Da_Recusa(erro, p));
+    Limitar_Caminhos(pasta, p.entradas);
 
     Criar_Caminho(pasta);
     for (const zip::Entrada& e : p.entradas) {

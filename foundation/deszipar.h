@@ -5,7 +5,8 @@
 
 // True when every entry was extracted into the folder (created when missing):
 // sub-folders are recreated and files of the same name replaced. An archive
-// with a hostile entry name, an encrypted entry, an unsupported method or a
+// with a hostile entry name, names that clash on Windows, a path too long
+// for the Windows calls, an encrypted entry, an unsupported method or a
 // declared total above the ZIP_LIMITE_BYTES setting is refused before
 // anything is written. Each file is written under a temporary name beside
 // its target and renamed into place only once its size and CRC-32 check

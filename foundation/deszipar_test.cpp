@@ -40,6 +40,39 @@ void Listar(const std::wstring& pasta, const std::string& rel, std::set<std::str
   FindClose(h);
 }
 
+// A stored archive of (name, content) pairs, written beside the test.
+std::string Zip_Armazenado(const std::vector<std::pair<std::string, std::string>>& entradas) {
+  std::string locais, central;
+  const auto L16 = [](std::string& z, uint32_t v) {
+    z += static_cast<char>(v & 0xFF);
+    z += static_cast<char>(v >> 8 & 0xFF);
+  };
+  const auto L32 = [&](std::string& z, uint32_t v) {
+    L16(z, v & 0xFFFF);
+    L16(z, v >> 16);
+  };
+  for (const auto& [nome, dados] : entradas) {
+    const auto crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(dados.data()), static_cast<uInt>(dados.size())));
+    const auto n = static_cast<uint32_t>(dados.size());
+    const auto deslocamento = static_cast<uint32_t>(locais.size());
+    L32(locais, 0x04034b50);
+    L32(central, 0x02014b50);
+    L16(central, 20);
+    for (std::string* z : {&locais, &central}) {
+      L16(*z, 20), L16(*z, 0), L16(*z, 0), L16(*z, 0), L16(*z, 0x21);  // version, flags, stored, time, date
+      L32(*z, crc), L32(*z, n), L32(*z, n), L16(*z, static_cast<uint32_t>(nome.size())), L16(*z, 0);
+    }
+    L16(central, 0), L16(central, 0), L16(central, 0), L32(central, 0), L32(central, deslocamento);
+    locais += nome + dados;
+    central += nome;
+  }
+  std::string z = locais + central;
+  const auto total = static_cast<uint32_t>(entradas.size());
+  L32(z, 0x06054b50), L16(z, 0), L16(z, 0), L16(z, total), L16(z, total);
+  L32(z, static_cast<uint32_t>(central.size())), L32(z, static_cast<uint32_t>(locais.size())), L16(z, 0);
+  return z;
+}
 
 class DesZipar : public ::testing::Test {
 protected:
@@ -147,6 +180,15 @@ TEST_F(DesZipar, RecusaInteiroAntesDeEscreverQualquerCoisa) {
       {"nome_ponto_final", "[fora_ty.txt.]"},
       {"nome_nul_no_nome", "nome de entrada inv\xc3\xa1lido [fora_ty\\x00.txt]"},
       {"nome_controle", "nome de entrada inv\xc3\xa1lido [fora\\x07ty.txt]"},
+      {"nome_del", "nome de entrada inv\xc3\xa1lido [fora\\x7Fty.txt]"},
+      {"nome_c1", "nome de entrada inv\xc3\xa1lido [fora\\xC2\\x85ty.txt]"},
+      {"colisao_repetido", "nome de entrada repetido (sem distinguir mai\xc3\xbasculas) [dup.txt] colide com [dup.txt]"},
+      {"colisao_maiusculas", "repetido (sem distinguir mai\xc3\xbasculas) [PASTA\\leia.txt] colide com [pasta/Leia.TXT]"},
+      {"colisao_maiusculas_utf8", "[Pasta/A\xc3\x87\xc3\x83O.TXT] colide com [pasta/a\xc3\xa7\xc3\xa3o.txt]"},
+      {"colisao_normalizado", "repetido (sem distinguir mai\xc3\xbasculas) [./pasta/./x.txt] colide com [pasta//x.txt]"},
+      {"colisao_arquivo_e_pasta", "nome de entrada usado como arquivo e como pasta [Dados/a.txt] colide com [dados]"},
+      {"colisao_pasta_e_arquivo", "usado como arquivo e como pasta [DADOS/SUB] colide com [dados/sub/a.txt]"},
+      {"colisao_pasta_explicita_e_arquivo", "usado como arquivo e como pasta [DADOS] colide com [dados/]"},
       {"nome_vazio", "nome de entrada inv\xc3\xa1lido []"},
       {"nome_utf8_longo", "nome de entrada inv\xc3\xa1lido [\\xC0\\xAE\\xC0\\xAE/fora_ty.txt]"},
       {"cifrado", "entrada cifrada n\xc3\xa3o suportada [primeiro.txt]"},
@@ -211,5 +253,81 @@ TEST_F(DesZipar, ArquivoAusente) {
                             Para_std_string_UTF8(raiz_) + "falta.zip]: "),
             std::string::npos)
       << log_.log();
+  EXPECT_EQ(Tudo(), std::set<std::string>{});
+}
+
+TEST_F(DesZipar, PastasDoMesmoNomeSeJuntam) {
+  ASSERT_TRUE(DesZiparArquivo(Amostra("pastas_juntas.zip"), destino_)) << log_.log();
+  EXPECT_EQ(Tudo(), (std::set<std::string>{"destino/", "destino/primeiro.txt", "destino/pasta/",
+                                           "destino/pasta/a.txt", "destino/pasta/B.txt"}));
+  EXPECT_EQ(Ler("pasta/a.txt"), "a");
+  EXPECT_EQ(Ler("pasta/B.txt"), "b");
+}
+
+// Every path is bounded by what the Windows calls take, before anything is
+// written: a file's path, the folder of its temporary file, a folder made.
+TEST_F(DesZipar, CaminhosNoLimiteDoWindows) {
+  const size_t d = destino_.size();  // full, with its backslash
+  ASSERT_LT(d, 100u);
+  const auto nome = [](char c, size_t n) { return std::string(n, c); };
+  struct Caso {
+    std::string entrada;
+    size_t caracteres, limite;  // 0: accepted
+  } casos[] = {
+      {nome('a', 259 - d), 0, 0},
+      {nome('a', 260 - d), 260, 259},
+      {nome('p', 247 - d) + "/", 0, 0},
+      {nome('p', 248 - d) + "/", 248, 247},
+      {nome('p', 245 - d) + "/" + nome('f', 13), 0, 0},
+      {nome('p', 245 - d) + "/" + nome('f', 14), 260, 259},
+      {nome('p', 246 - d) + "/f", 247, 246},
+      {nome('p', 248 - d) + "/f", 248, 247},
+      // A folder path of 286 characters below the destination.
+      {nome('A', 250) + "/" + nome('B', 20) + "/x.txt", d + 250, 247},
+  };
+  const std::wstring zip = raiz_ + L"longo.zip";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.entrada.size());
+    log_.limpar();
+    {
+      std::ofstream(zip.c_str(), std::ios::binary) << Zip_Armazenado({{"primeiro.txt", "1"}, {c.entrada, "dados"}});
+    }
+    const bool ok = DesZiparArquivo(zip, destino_);
+    const std::set<std::string> tudo = Tudo();
+    if (c.limite == 0) {
+      EXPECT_TRUE(ok) << log_.log();
+      EXPECT_EQ(tudo.count("destino/" + c.entrada), 1u);
+      if (c.entrada.back() != '/') {
+        EXPECT_EQ(Ler(c.entrada), "dados");
+      }
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(tudo, std::set<std::string>{"longo.zip"});  // not even the destination folder
+      const std::string esperado = " **ERRO** Erro em DesZiparArquivo E.Message[Arquivo ZIP recusado, nada foi "
+                                   "extra\xc3\xad" "do: caminho de destino longo demais [" + c.entrada +
+                                   "] caracteres[" + std::to_string(c.caracteres) + "] limite[" +
+                                   std::to_string(c.limite) + "]]";
+      EXPECT_NE(log_.log().find(esperado), std::string::npos) << log_.log();
+    }
+    Apagar_Arvore(destino_);
+  }
+}
+
+TEST_F(DesZipar, PastaDeDestinoLongaDemais) {
+  const std::wstring longa = destino_ + std::wstring(248 - destino_.size(), L'p');
+  EXPECT_FALSE(DesZiparArquivo(Amostra("py_deflate.zip"), longa));
+  EXPECT_NE(log_.log().find("recusado, nada foi extra\xc3\xad" "do: pasta de destino longa demais [" +
+                            Para_std_string_UTF8(longa) + "\\] caracteres[248] limite[247]]"),
+            std::string::npos)
+      << log_.log();
+  EXPECT_EQ(Tudo(), std::set<std::string>{});
+  // Relative to the current folder, the full path counts.
+  std::wstring antes(GetCurrentDirectoryW(0, nullptr), L'\0');
+  antes.resize(GetCurrentDirectoryW(static_cast<DWORD>(antes.size()), antes.data()));
+  ASSERT_TRUE(SetCurrentDirectoryW(raiz_.c_str()));
+  log_.limpar();
+  EXPECT_FALSE(DesZiparArquivo(Amostra("py_deflate.zip"), longa.substr(raiz_.size())));
+  SetCurrentDirectoryW(antes.c_str());
+  EXPECT_NE(log_.log().find("caracteres[248] limite[247]]"), std::string::npos) << log_.log();
   EXPECT_EQ(Tudo(), std::set<std::string>{});
 }

@@ -6,6 +6,12 @@
 #include "foundation/texto.h"
 
 namespace {
+std::string Variavel(const char* nome) {
+  std::string v(GetEnvironmentVariableA(nome, nullptr, 0), '\0');
+  v.resize(GetEnvironmentVariableA(nome, v.data(), static_cast<DWORD>(v.size())));
+  return v;
+}
+
 // Starts both passes over as if the program were `caminho`, with the given
 // ALLUSERSPROFILE (nullptr: unset); puts the real values back afterwards.
 class Inicio : public ::testing::Test {
@@ -17,9 +23,7 @@ protected:
     Inicializar_Pastas_Globais();
   }
   void SetUp() override {
-    char buffer[1024];
-    DWORD n = GetEnvironmentVariableA("ALLUSERSPROFILE", buffer, sizeof buffer);
-    original_ = std::string(buffer, n);
+    original_ = Variavel("ALLUSERSPROFILE");
   }
   void TearDown() override {
     SetEnvironmentVariableA("ALLUSERSPROFILE", original_.c_str());
@@ -102,13 +106,12 @@ TEST_F(Inicio, AllusersNaRaizENaoDefinido) {
 }
 
 TEST_F(Inicio, ProgramFilesNaoDefinidoEGuardado) {
-  char antes[1024];
-  DWORD n = GetEnvironmentVariableA("ProgramFiles(x86)", antes, sizeof antes);
+  const std::string antes = Variavel("ProgramFiles(x86)");
   SetEnvironmentVariableA("ProgramFiles(x86)", nullptr);
   Iniciar(L"C:\\x\\INSTALADORTELLURYVO.EXE", "C:\\ProgramData");
   EXPECT_EQ(DIR_PROGRAMA_U, L"0\\Tellur\\");
   // Kept after the first use, even when the environment changes.
-  SetEnvironmentVariableA("ProgramFiles(x86)", std::string(antes, n).c_str());
+  SetEnvironmentVariableA("ProgramFiles(x86)", antes.c_str());
   EXPECT_EQ(DIR_PROGRAM_FILES_TELLUR_U(), L"0\\Tellur\\");
 }
 

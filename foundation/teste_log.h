@@ -44,9 +44,9 @@ public:
   // A new empty folder under %TEMP%, named after the process and a counter.
   static std::wstring Pasta_Temporaria_Unica(const std::wstring& prefixo) {
     static int contador = 0;
-    wchar_t tmp[MAX_PATH];
-    GetTempPathW(MAX_PATH, tmp);
-    std::wstring p = std::wstring(tmp) + prefixo + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+    std::wstring tmp(GetTempPathW(0, nullptr), L'\0');
+    tmp.resize(GetTempPathW(static_cast<DWORD>(tmp.size()), tmp.data()));
+    std::wstring p = tmp + prefixo + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
                      std::to_wstring(GetTickCount64()) + L"_" + std::to_wstring(++contador) + L"\\";
     CreateDirectoryW(p.c_str(), nullptr);
     return p;

@@ -160,7 +160,10 @@ TEST_F(Versao, ArquivoPresoPorOutroSoPelaCopia) {
 }
 
 TEST_F(Versao, OProprioExecutavelTrazAMarcaDoInstalador) {
-  wchar_t proprio[MAX_PATH];
-  GetModuleFileNameW(nullptr, proprio, MAX_PATH);
+  std::wstring proprio(MAX_PATH, L'\0');
+  DWORD n;
+  while ((n = GetModuleFileNameW(nullptr, proprio.data(), static_cast<DWORD>(proprio.size()))) == proprio.size())
+    proprio.resize(proprio.size() * 2);  // cut short: grow
+  proprio.resize(n);
   EXPECT_EQ(VersaoDoExeEqo(proprio, L"T", true), L"20210527114900") << log_.log();
 }

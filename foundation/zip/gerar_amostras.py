@@ -163,7 +163,19 @@ NOMES_HOSTIS = {
     "ponto_final": b"fora_ty.txt.",
     "nul_no_nome": b"fora_ty\x00.txt",
     "controle": b"fora\x07ty.txt",
+    "del": b"fora\x7fty.txt",
     "vazio": b"",
+}
+
+
+COLISOES = {
+    "repetido": [b"dup.txt", b"dup.txt"],
+    "maiusculas": [b"pasta/Leia.TXT", b"PASTA\\leia.txt"],
+    "maiusculas_utf8": ["pasta/a\u00e7\u00e3o.txt".encode(), "Pasta/A\u00c7\u00c3O.TXT".encode()],
+    "normalizado": [b"pasta//x.txt", b"./pasta/./x.txt"],
+    "arquivo_e_pasta": [b"dados", b"Dados/a.txt"],
+    "pasta_e_arquivo": [b"dados/sub/a.txt", b"DADOS/SUB"],
+    "pasta_explicita_e_arquivo": [b"dados/", b"DADOS"],
 }
 
 
@@ -198,6 +210,19 @@ def main():
     # Overlong UTF-8 for "../": refused as an invalid name.
     escrever(pasta, "nome_utf8_longo.zip",
              montar([PRIMEIRO, (b"\xc0\xae\xc0\xae/fora_ty.txt", b"x", {"bandeiras": 0x800})]))
+
+    # A C1 control, U+0085, in UTF-8.
+    escrever(pasta, "nome_c1.zip",
+             montar([PRIMEIRO, (b"fora\xc2\x85ty.txt", b"x", {"bandeiras": 0x800})]))
+    # Names that land on one path on Windows, after a valid first entry.
+    for nome, nomes in COLISOES.items():
+        escrever(pasta, "colisao_%s.zip" % nome,
+                 montar([PRIMEIRO] + [(n, b"colide\r\n", {"bandeiras": 0x800}) for n in nomes]))
+
+    # Folders of one name merge: valid.
+    escrever(pasta, "pastas_juntas.zip",
+             montar([PRIMEIRO, (b"pasta/", b"", {"metodo": 0}), (b"PASTA/", b"", {"metodo": 0}),
+                     (b"Pasta/a.txt", b"a", {}), (b"pasta\\B.txt", b"b", {})]))
 
     grande = conteudo(3, 100_000)
     escrever(pasta, "crc_errado.zip", montar([PRIMEIRO, (b"segundo.txt", grande, {"crc": 0x12345678})]))

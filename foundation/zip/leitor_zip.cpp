@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 
+#include "maiusculas.h"
 #include "nome_zip.h"
 
 namespace zip {
@@ -111,6 +113,36 @@ struct Inflador {
   }
 };
 
+// The accepted names as a tree of upper-cased components: a file may share
+// its path with nothing, a folder with other folders only. Linear in the
+// total length of the names, however deep they go.
+Erro Procurar_Colisao(Preparado& pr) {
+  struct No {
+    std::map<std::u16string, size_t> filhos;
+    size_t entrada;
+    bool arquivo;
+  };
+  std::vector<No> nos(1, No{{}, SIZE_MAX, false});
+  for (size_t i = 0; i < pr.entradas.size(); ++i) {
+    const Entrada& e = pr.entradas[i];
+    size_t no = 0;
+    for (size_t k = 0; k < e.partes.size(); ++k) {
+      const bool arquivo = !e.pasta && k + 1 == e.partes.size();
+      const auto [it, inserido] = nos[no].filhos.try_emplace(Maiusculas(e.partes[k]), nos.size());
+      const size_t filho = it->second;  // nos may grow below
+      if (inserido) {
+        nos.push_back(No{{}, i, arquivo});
+      } else if (arquivo || nos[filho].arquivo) {
+        pr.indice = i;
+        pr.anterior = nos[filho].entrada;
+        return arquivo && nos[filho].arquivo ? Erro::NomeRepetido : Erro::ArquivoEPasta;
+      }
+      no = filho;
+    }
+  }
+  return Erro::Nenhum;
+}
+
 Erro Extrair_Dados(Fonte& f, uint64_t inicio, const Entrada& e, Destino& d) {
   std::vector<uint8_t> entrada(BLOCO), saida(BLOCO);
   uint64_t lido = 0, escrito = 0;
@@ -180,6 +212,8 @@ const char16_t* Texto(Erro e) {
     case Erro::CabecalhoLocalInvalido: return u"cabeçalho local da entrada inválido";
     case Erro::NomeInvalido: return u"nome de entrada inválido";
     case Erro::NomePerigoso: return u"nome de entrada fora da pasta de destino ou reservado";
+    case Erro::NomeRepetido: return u"nome de entrada repetido (sem distinguir maiúsculas)";
+    case Erro::ArquivoEPasta: return u"nome de entrada usado como arquivo e como pasta";
     case Erro::Cifrada: return u"entrada cifrada não suportada";
     case Erro::MetodoNaoSuportado: return u"método de compressão não suportado";
     case Erro::LimiteExcedido: return u"tamanho descompactado declarado acima do limite";
@@ -243,6 +277,7 @@ Erro Preparar(Fonte& f, uint64_t limite, Preparado& pr) {
       case Nome::Perigoso: return Erro::NomePerigoso;
     }
   }
+  if (Erro r = Procurar_Colisao(pr); r != Erro::Nenhum) return r;
   for (size_t i = 0; i < pr.entradas.size(); ++i) {
     const Entrada& e = pr.entradas[i];
     pr.indice = i;

@@ -45,6 +45,8 @@ enum class Erro {
   CabecalhoLocalInvalido,
   NomeInvalido,
   NomePerigoso,
+  NomeRepetido,
+  ArquivoEPasta,
   Cifrada,
   MetodoNaoSuportado,
   LimiteExcedido,
@@ -79,10 +81,14 @@ struct Preparado {
   std::vector<Entrada> entradas;
   uint64_t total = 0;            // the declared uncompressed total
   size_t indice = SIZE_MAX;      // the entry that refused the archive, if any
+  size_t anterior = SIZE_MAX;    // the earlier entry it clashes with, if any
 };
 // Everything that can be refused before a byte is written: the directory,
-// every name, encrypted entries, methods other than stored and deflate,
-// stored entries whose two sizes differ, and a declared total above limite.
+// every name, names that land on the same path as Windows compares them
+// (upper-cased, either slash: two files, or a file and a folder, explicit
+// or implied by a deeper name; folders merge), encrypted entries, methods
+// other than stored and deflate, stored entries whose two sizes differ, and
+// a declared total above limite.
 Erro Preparar(Fonte& fonte, uint64_t limite, Preparado& preparado);
 
 // Writes one entry's data into the sink (nothing for a folder).

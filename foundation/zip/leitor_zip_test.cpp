@@ -137,6 +137,15 @@ TEST(LeitorZip, ArquivosHostisRecusados) {
       {"nome_ponto_final", Erro::NomePerigoso, true},
       {"nome_nul_no_nome", Erro::NomeInvalido, true},
       {"nome_controle", Erro::NomeInvalido, true},
+      {"nome_del", Erro::NomeInvalido, true},
+      {"nome_c1", Erro::NomeInvalido, true},
+      {"colisao_repetido", Erro::NomeRepetido, true},
+      {"colisao_maiusculas", Erro::NomeRepetido, true},
+      {"colisao_maiusculas_utf8", Erro::NomeRepetido, true},
+      {"colisao_normalizado", Erro::NomeRepetido, true},
+      {"colisao_arquivo_e_pasta", Erro::ArquivoEPasta, true},
+      {"colisao_pasta_e_arquivo", Erro::ArquivoEPasta, true},
+      {"colisao_pasta_explicita_e_arquivo", Erro::ArquivoEPasta, true},
       {"nome_vazio", Erro::NomeInvalido, true},
       {"nome_utf8_longo", Erro::NomeInvalido, true},
       {"cifrado", Erro::Cifrada, true},
@@ -203,4 +212,46 @@ TEST(LeitorZip, FalhaDeEscritaDoDestino) {
     if (e.tamanho == 0) continue;
     EXPECT_EQ(zip::Extrair(fonte, e, recusa), zip::Erro::FalhaDeEscrita);
   }
+}
+
+TEST(LeitorZip, ColisaoApontaAsDuasEntradas) {
+  const std::string z = Amostra("colisao_pasta_e_arquivo.zip");
+  zip::FonteMemoria fonte(z.data(), z.size());
+  zip::Preparado p;
+  ASSERT_EQ(zip::Preparar(fonte, UINT64_MAX, p), zip::Erro::ArquivoEPasta);
+  EXPECT_EQ(p.indice, 2u);    // "DADOS/SUB", the file
+  EXPECT_EQ(p.anterior, 1u);  // "dados/sub/a.txt", which made the folder
+}
+
+TEST(LeitorZip, PastasDoMesmoNomeSeJuntam) {
+  const Resultado r = Desempacotar(Amostra("pastas_juntas.zip"));
+  ASSERT_EQ(r.erro, zip::Erro::Nenhum) << U8(zip::Texto(r.erro));
+  EXPECT_EQ(r.arquivos.at("Pasta/a.txt"), "a");
+  EXPECT_EQ(r.arquivos.at("pasta/B.txt"), "b");
+}
+
+// A name of 65535 bytes, 32768 components deep, checked in linear time.
+TEST(LeitorZip, NomeMuitoProfundo) {
+  std::string nome;
+  while (nome.size() + 2 <= 0xFFFF) nome += "a/";
+  nome += "b";
+  std::string z;
+  const auto L16 = [&](uint32_t v) { z += static_cast<char>(v & 0xFF); z += static_cast<char>(v >> 8 & 0xFF); };
+  const auto L32 = [&](uint32_t v) { L16(v & 0xFFFF); L16(v >> 16); };
+  const uLong crc = crc32(0, Z_NULL, 0);
+  for (const bool central : {false, true}) {
+    L32(central ? 0x02014b50 : 0x04034b50);
+    if (central) L16(20);
+    L16(20), L16(0), L16(0), L16(0), L16(0), L32(static_cast<uint32_t>(crc)), L32(0), L32(0);
+    L16(static_cast<uint32_t>(nome.size())), L16(0);
+    if (central) L16(0), L16(0), L16(0), L32(0), L32(0);
+    z += nome;
+  }
+  const uint32_t local = 30 + static_cast<uint32_t>(nome.size());
+  const uint32_t diretorio = static_cast<uint32_t>(z.size()) - local;
+  L32(0x06054b50), L16(0), L16(0), L16(1), L16(1), L32(diretorio), L32(local), L16(0);
+  const Resultado r = Desempacotar(z);
+  ASSERT_EQ(r.erro, zip::Erro::Nenhum) << U8(zip::Texto(r.erro));
+  ASSERT_EQ(r.arquivos.size(), 1u);
+  EXPECT_EQ(r.arquivos.begin()->second, "");
 }

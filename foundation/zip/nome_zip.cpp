@@ -66,6 +66,9 @@ bool Dispositivo_Reservado(const std::u16string& parte) {
   return false;
 }
 
+// C0, DEL and C1.
+bool Controle(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 bool Proibido_No_Windows(char16_t c) {
   return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
          c == u'*';
@@ -94,7 +97,7 @@ Nome Verificar_Nome(const std::u16string& nome, std::vector<std::u16string>& par
   pasta = false;
   if (nome.empty()) return Nome::Invalido;
   for (char16_t c : nome)
-    if (c < 0x20) return Nome::Invalido;
+    if (Controle(c)) return Nome::Invalido;
   // Rooted ("\x", "/x"), UNC ("\\server", "//server") and device paths.
   if (nome[0] == u'/' || nome[0] == u'\\') return Nome::Perigoso;
   std::u16string parte;
@@ -144,8 +147,12 @@ std::u16string Nome_Legivel(const std::string& bruto, bool utf8) {
       char32_t c;
       size_t j = i;
       if (Ler_Utf8(bruto, j, c)) {
-        Acrescentar(r, c);
-        i = j;
+        if (Controle(c)) {
+          while (i < j) escapar(static_cast<uint8_t>(bruto[i++]));  // a C1 control: its bytes
+        } else {
+          Acrescentar(r, c);
+          i = j;
+        }
       } else {
         escapar(b);
         ++i;

@@ -13,11 +13,11 @@ enum class Nome { Seguro, Invalido, Perigoso };
 bool Decodificar_Nome(const std::string& bruto, bool utf8, std::u16string& nome);
 
 // Splits a decoded name into its path components. Refused: an empty name,
-// control characters, absolute and rooted paths, drive letters, UNC names,
-// ":" streams, ".." components, components that Windows would trim (trailing
-// dot or blank), characters Windows forbids, reserved device names. Either
-// slash separates; "." and empty components are dropped. A trailing slash
-// marks a folder.
+// control characters (C0, DEL, C1), absolute and rooted paths, drive
+// letters, UNC names, ":" streams, ".." components, components that Windows
+// would trim (trailing dot or blank), characters Windows forbids, reserved
+// device names. Either slash separates; "." and empty components are
+// dropped. A trailing slash marks a folder.
 Nome Verificar_Nome(const std::u16string& nome, std::vector<std::u16string>& partes, bool& pasta);
 
 // The name for a log line: undecodable bytes and control characters as \xNN.

@@ -63,6 +63,11 @@ TEST(NomeZip, VerificaCadaForma) {
       {u"/", Nome::Perigoso, {}, false},
       {u"./", Nome::Invalido, {}, true},
       {u"a\u0007b", Nome::Invalido, {}, false},
+      {u"a\u007fb", Nome::Invalido, {}, false},
+      {u"pasta\u0080/a", Nome::Invalido, {}, false},
+      {u"a\u0085.txt", Nome::Invalido, {}, false},
+      {u"a\u009f", Nome::Invalido, {}, false},
+      {u"a\u00a0b\u00ff", Nome::Seguro, {u"a\u00a0b\u00ff"}, false},
       {std::u16string(u"a\0b", 3), Nome::Invalido, {}, false},
   };
   for (const Caso& c : casos) {
@@ -93,4 +98,6 @@ TEST(NomeZip, DecodificaUtf8EstritoOuCp437) {
 TEST(NomeZip, NomeLegivelParaOLog) {
   EXPECT_EQ(zip::Nome_Legivel(std::string("a\0b\x07/\xc3\xa7\xff", 8), true), u"a\\x00b\\x07/\u00e7\\xFF");
   EXPECT_EQ(zip::Nome_Legivel("\x87", false), u"\u00e7");
+  // DEL and C1 controls (U+0085 is C2 85 in UTF-8); U+00A0 is no control.
+  EXPECT_EQ(zip::Nome_Legivel("a\x7f\xc2\x85\xc2\x9f\xc2\xa0", true), u"a\\x7F\\xC2\\x85\\xC2\\x9F\u00a0");
 }
