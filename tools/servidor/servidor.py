@@ -463,7 +463,14 @@ def main():
         nome = nome or "valido"
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.minimum_version = ssl.TLSVersion.TLSv1_2
-        ctx.load_cert_chain(os.path.join(args.tls_dir, nome + ".crt"), os.path.join(args.tls_dir, nome + ".key"))
+        arquivos = os.path.join(args.tls_dir, nome + ".crt"), os.path.join(args.tls_dir, nome + ".key")
+        try:
+            ctx.load_cert_chain(*arquivos)
+        except ssl.SSLError:
+            # The weak test leaves (SHA-1, RSA 1024) are weak on purpose: the
+            # client must be the one to refuse them.
+            ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
+            ctx.load_cert_chain(*arquivos)
         servidores.append(Servidor((args.endereco, int(porta)), estado, ctx))
     if args.http:
         servidores.append(Servidor((args.endereco, args.http), estado, None))
