@@ -263,6 +263,15 @@ TEST_F(Transporte, CorpoSegueORedirecionamento) {
   const auto r = p.novos(2);
   ASSERT_EQ(r.size(), 2u);
   for (const auto& x : r) EXPECT_EQ(x["corpo"], "{\"a\": 1}") << x.dump();
+  // A 303 sends the client elsewhere with a GET, and the body stays behind.
+  Pedidos outro;
+  EXPECT_EQ(Json_Post2(Url(MONITOR, L"redirecionar_303"), L"{\"a\": 1}", code), L"OK");
+  EXPECT_EQ(code, 200);
+  const auto v = outro.novos(2);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[1]["metodo"], "GET");
+  EXPECT_EQ(v[1]["corpo"], "");
+  EXPECT_EQ(v[1]["caminho"], U8(MONITOR));
 }
 
 TEST_F(Transporte, RedirecionamentoParaFolhaFracaNaoLevaOCorpo) {

@@ -67,6 +67,7 @@ MODOS = {
     "monitor_espaco": "the monitor answers OK with a trailing blank",
     "redirecionar": "redirecionar=<n>: answers 307 to the same path n times over",
     "redirecionar_http": "answers 307 to the same path on plain HTTP (port 80) of the same host",
+    "redirecionar_303": "answers 303 (see other) to the same path without the switches",
     "redirecionar_porta": "redirecionar_porta=<n>: answers 307 to the same path over HTTPS on port n of the same host",
     "sem_204": "the connectivity check answers 200 (a captive portal)",
     "sem_rede": "plain HTTP requests (but /_controle) get no answer: the connection is closed",
@@ -285,6 +286,14 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             host = self.headers.get("Host", "").rsplit(":", 1)[0]
             self.send_response(307)
             self.send_header("Location", "http://" + host + caminho)
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            return True
+        if "redirecionar_303" in modos:
+            self.send_response(303)
+            self.send_header("Location", caminho)
             self.send_header("Content-Length", "0")
             self.send_header("Connection", "close")
             self.end_headers()
