@@ -66,20 +66,19 @@ struct Troca {
   bool redirecionar, tipo_json;
   Resposta_Http r;
 
-  bool Falhar(DWORD erro) {
+  void Falhar(DWORD erro) {
     r.falhou = true;
     r.erro = erro;
     r.corpo.clear();
     r.mensagem = Texto_Erro_Http(erro);
-    return false;
   }
 
   // A failure while sending: the status that arrived with it, if any.
-  bool Falhar_Com_Status(HINTERNET pedido) {
+  void Falhar_Com_Status(HINTERNET pedido) {
     const DWORD erro = GetLastError();
     DWORD status = 0;
     if (Numero(pedido, WINHTTP_QUERY_STATUS_CODE, status) && status > 0) r.codigo = static_cast<int>(status);
-    return Falhar(erro);
+    Falhar(erro);
   }
 
   // Redirects are followed here rather than by WinHTTP, so that every
@@ -89,13 +88,16 @@ struct Troca {
     r.codigo = -1;
     std::wstring endereco = url, verbo = metodo;
     bool com_corpo = true;
-    for (int saltos = 0; Salto(endereco, verbo, com_corpo, saltos); ++saltos) {
+    for (int saltos = 0;; ++saltos) {
+      bool seguir = false;
+      Salto(endereco, verbo, com_corpo, saltos, seguir);
+      if (!seguir) break;
     }
   }
 
-  // One request; true when its answer is a redirect to follow, whose target,
-  // method and body are then in the arguments.
-  bool Salto(std::wstring& endereco, std::wstring& verbo, bool& com_corpo, int saltos) {
+  // One request; `seguir` when its answer is a redirect to follow, whose
+  // target, method and body are then in the arguments.
+  void Salto(std::wstring& endereco, std::wstring& verbo, bool& com_corpo, int saltos, bool& seguir) {
     static const std::string nenhum;
     const std::string& dados = com_corpo ? corpo : nenhum;
     r.codigo = -1;
@@ -135,7 +137,7 @@ struct Troca {
         Falhar(ERROR_WINHTTP_SECURE_FAILURE);
         r.mensagem = L"WinHTTP " + std::to_wstring(ERROR_WINHTTP_SECURE_FAILURE) +
                      L" (certificado do servidor recusado): " + recusa;
-        return false;
+        return;
       }
     }
     for (size_t enviado = 0; corpo_depois && enviado < dados.size();) {
@@ -160,7 +162,7 @@ struct Troca {
         if (saltos >= MAXIMO_REDIRECIONAMENTOS) {
           Falhar(ERROR_WINHTTP_REDIRECT_FAILED);
           r.mensagem += L" (mais de " + std::to_wstring(MAXIMO_REDIRECIONAMENTOS) + L" redirecionamentos)";
-          return false;
+          return;
         }
         std::wstring proximo = Resolver(uc, destino);
         // Never from TLS to plain HTTP: such a redirect is not followed.
@@ -170,7 +172,8 @@ struct Troca {
             com_corpo = false;
           }
           endereco = std::move(proximo);
-          return true;
+          seguir = true;
+          return;
         }
       }
     }
@@ -178,7 +181,7 @@ struct Troca {
       r.falhou = true;
       r.mensagem = Cabecalho(pedido.get(), WINHTTP_QUERY_VERSION) + L" " + std::to_wstring(status) + L" " +
                    Cabecalho(pedido.get(), WINHTTP_QUERY_STATUS_TEXT);
-      return false;
+      return;
     }
     r.charset = Charset_De(Cabecalho(pedido.get(), WINHTTP_QUERY_CONTENT_TYPE));
     DWORD esperado = 0;
@@ -202,7 +205,6 @@ struct Troca {
       r.mensagem = L"Resposta truncada: " + std::to_wstring(esperado) + L" bytes anunciados, " +
                    std::to_wstring(r.corpo.size()) + L" recebidos";
     }
-    return false;
   }
 };
 }  // namespace
