@@ -212,7 +212,7 @@ bool Validar_Certificado_HTTPS(const std::wstring& servidor_dado) {
       r.falhou = true;
     }
     try {
-      const std::wstring inicio = r.falhou ? std::wstring() : Inicio_Da_Resposta(r.corpo, r.charset, 30);
+      const std::wstring inicio = r.falhou ? std::wstring() : Inicio(Texto_Da_Resposta(r.corpo, r.charset), 30);
       Logar(L"resp[" + inicio + L"...] em Validar_Certificado_HTTPS");
       ponto += L"g";
       Logar(L"ResponseCode=" + std::to_wstring(r.codigo) + L" em Validar_Certificado_HTTPS");
