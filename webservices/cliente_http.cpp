@@ -5,6 +5,7 @@
 
 #include "foundation/falha.h"
 #include "foundation/texto.h"
+#include "webservices/certificado.h"
 #include "webservices/sem_congelar.h"
 
 namespace {
@@ -38,6 +39,25 @@ std::wstring Charset_De(const std::wstring& tipo) {
   return Trim(c);
 }
 
+bool Redirecionamento(DWORD status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The absolute URL of a Location header given for the URL in `base`.
+std::wstring Resolver(const URL_COMPONENTS& base, const std::wstring& destino) {
+  const std::wstring inicio = AnsiLowerCase(destino.substr(0, 8));
+  if (inicio.rfind(L"http://", 0) == 0 || inicio.rfind(L"https://", 0) == 0) return destino;
+  const std::wstring esquema(base.lpszScheme, base.dwSchemeLength);
+  if (destino.rfind(L"//", 0) == 0) return esquema + L":" + destino;
+  const std::wstring origem =
+      esquema + L"://" + std::wstring(base.lpszHostName, base.dwHostNameLength) + L":" + std::to_wstring(base.nPort);
+  if (!destino.empty() && destino[0] == L'/') return origem + destino;
+  std::wstring pasta(base.lpszUrlPath, base.dwUrlPathLength);
+  pasta = pasta.substr(0, pasta.rfind(L'/') == std::wstring::npos ? 0 : pasta.rfind(L'/') + 1);
+  if (pasta.empty()) pasta = L"/";
+  return origem + pasta + destino;
+}
+
 struct Troca {
   HINTERNET sessao;
   const std::wstring& metodo;
@@ -53,12 +73,39 @@ struct Troca {
     r.mensagem = Texto_Erro_Http(erro);
   }
 
+  // A failure while sending: the status that arrived with it, if any.
+  void Falhar_Com_Status(HINTERNET pedido) {
+    const DWORD erro = GetLastError();
+    DWORD status = 0;
+    if (Numero(pedido, WINHTTP_QUERY_STATUS_CODE, status) && status > 0) r.codigo = static_cast<int>(status);
+    Falhar(erro);
+  }
+
+  // Redirects are followed here rather than by WinHTTP, so that every
+  // server on the way has its certificate checked before the body reaches
+  // it, and the body still goes with a 307 or 308.
   void Executar() {
+    r.codigo = -1;
+    std::wstring endereco = url, verbo = metodo;
+    bool com_corpo = true;
+    for (int saltos = 0;; ++saltos) {
+      bool seguir = false;
+      Salto(endereco, verbo, com_corpo, saltos, seguir);
+      if (!seguir) break;
+    }
+  }
+
+  // One request; `seguir` when its answer is a redirect to follow, whose
+  // target, method and body are then in the arguments.
+  void Salto(std::wstring& endereco, std::wstring& verbo, bool& com_corpo, int saltos, bool& seguir) {
+    static const std::string nenhum;
+    const std::string& dados = com_corpo ? corpo : nenhum;
     r.codigo = -1;
     URL_COMPONENTS uc{};
     uc.dwStructSize = sizeof(uc);
     uc.dwSchemeLength = uc.dwHostNameLength = uc.dwUrlPathLength = uc.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &uc)) return Falhar(GetLastError());
+    if (!WinHttpCrackUrl(endereco.c_str(), static_cast<DWORD>(endereco.size()), 0, &uc))
+      return Falhar(GetLastError());
     const std::wstring host(uc.lpszHostName, uc.dwHostNameLength);
     std::wstring caminho = std::wstring(uc.lpszUrlPath, uc.dwUrlPathLength) +
                            std::wstring(uc.lpszExtraInfo, uc.dwExtraInfoLength);
@@ -67,25 +114,40 @@ struct Troca {
 
     InternetHandle conexao(WinHttpConnect(sessao, host.c_str(), uc.nPort, 0));
     if (!conexao) return Falhar(GetLastError());
-    InternetHandle pedido(WinHttpOpenRequest(conexao.get(), metodo.c_str(), caminho.c_str(), nullptr,
+    InternetHandle pedido(WinHttpOpenRequest(conexao.get(), verbo.c_str(), caminho.c_str(), nullptr,
                                              WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                              seguro ? WINHTTP_FLAG_SECURE : 0));
     if (!pedido) return Falhar(GetLastError());
-    if (redirecionar) {
-      DWORD maximo = MAXIMO_REDIRECIONAMENTOS;
-      if (!WinHttpSetOption(pedido.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &maximo, sizeof(maximo)))
-        return Falhar(GetLastError());
-    } else {
-      DWORD nunca = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-      if (!WinHttpSetOption(pedido.get(), WINHTTP_OPTION_REDIRECT_POLICY, &nunca, sizeof(nunca)))
-        return Falhar(GetLastError());
-    }
+    DWORD nunca = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    if (!WinHttpSetOption(pedido.get(), WINHTTP_OPTION_REDIRECT_POLICY, &nunca, sizeof(nunca)))
+      return Falhar(GetLastError());
     const wchar_t* cabecalhos = tipo_json ? L"Content-Type: application/json; charset=utf-8\r\n"
                                           : WINHTTP_NO_ADDITIONAL_HEADERS;
-    const DWORD n = static_cast<DWORD>(corpo.size());
+    const DWORD n = static_cast<DWORD>(dados.size());
+    // Over TLS the headers go first, with the body's length only: the body
+    // (passwords, access keys) leaves once the server's certificate passed.
+    const bool corpo_depois = seguro && n > 0;
     if (!WinHttpSendRequest(pedido.get(), cabecalhos, static_cast<DWORD>(-1L),
-                            n ? const_cast<char*>(corpo.data()) : WINHTTP_NO_REQUEST_DATA, n, n, 0) ||
-        !WinHttpReceiveResponse(pedido.get(), nullptr)) {
+                            n && !corpo_depois ? const_cast<char*>(dados.data()) : WINHTTP_NO_REQUEST_DATA,
+                            corpo_depois ? 0 : n, n, 0))
+      return Falhar_Com_Status(pedido.get());
+    if (seguro) {
+      const std::wstring recusa = Recusa_Do_Servidor(pedido.get(), host);
+      if (!recusa.empty()) {
+        Falhar(ERROR_WINHTTP_SECURE_FAILURE);
+        r.mensagem = L"WinHTTP " + std::to_wstring(ERROR_WINHTTP_SECURE_FAILURE) +
+                     L" (certificado do servidor recusado): " + recusa;
+        return;
+      }
+    }
+    for (size_t enviado = 0; corpo_depois && enviado < dados.size();) {
+      DWORD escritos = 0;
+      const DWORD bloco = static_cast<DWORD>(std::min<size_t>(dados.size() - enviado, BLOCO_LEITURA));
+      if (!WinHttpWriteData(pedido.get(), dados.data() + enviado, bloco, &escritos) || escritos == 0)
+        return Falhar_Com_Status(pedido.get());
+      enviado += escritos;
+    }
+    if (!WinHttpReceiveResponse(pedido.get(), nullptr)) {
       const DWORD erro = GetLastError();
       DWORD status = 0;
       if (Numero(pedido.get(), WINHTTP_QUERY_STATUS_CODE, status) && status > 0) r.codigo = static_cast<int>(status);
@@ -94,6 +156,27 @@ struct Troca {
     DWORD status = 0;
     if (!Numero(pedido.get(), WINHTTP_QUERY_STATUS_CODE, status)) return Falhar(GetLastError());
     r.codigo = static_cast<int>(status);
+    if (redirecionar && Redirecionamento(status)) {
+      const std::wstring destino = Cabecalho(pedido.get(), WINHTTP_QUERY_LOCATION);
+      if (!destino.empty()) {
+        if (saltos >= MAXIMO_REDIRECIONAMENTOS) {
+          Falhar(ERROR_WINHTTP_REDIRECT_FAILED);
+          r.mensagem += L" (mais de " + std::to_wstring(MAXIMO_REDIRECIONAMENTOS) + L" redirecionamentos)";
+          return;
+        }
+        std::wstring proximo = Resolver(uc, destino);
+        // Never from TLS to plain HTTP: such a redirect is not followed.
+        if (!seguro || AnsiLowerCase(proximo.substr(0, 8)) == L"https://") {
+          if (status == 303 || (status <= 302 && verbo == L"POST")) {
+            verbo = L"GET";
+            com_corpo = false;
+          }
+          endereco = std::move(proximo);
+          seguir = true;
+          return;
+        }
+      }
+    }
     if (status >= 300) {  // not followed: a failure that keeps its status
       r.falhou = true;
       r.mensagem = Cabecalho(pedido.get(), WINHTTP_QUERY_VERSION) + L" " + std::to_wstring(status) + L" " +

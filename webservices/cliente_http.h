@@ -1,6 +1,7 @@
 // One HTTP or HTTPS exchange over WinHTTP: a session of its own, no proxy,
 // the server's certificate verified by the system (chain to a trusted root,
-// name of the host), SSL never offered. The session and its settings are made
+// name of the host) and its leaf by the program's own rules before the
+// request's body is sent (webservices/certificado.h), SSL never offered. The session and its settings are made
 // on the calling thread; the exchange itself (connection, request, answer)
 // runs on a worker thread while the caller keeps its window messages flowing.
 // Every handle is freed when the exchange ends, on every path.

@@ -265,6 +265,34 @@ TEST_F(Instalacao, OperacaoDeUmCaractereSemEndpointESemServidor) {
   EXPECT_TRUE(no_log("exec_solicita_instalacao_v2 n\xC3\xA3o dispon\xC3\xADvel em TELLURYVO_Solicita_Instalacao_U"));
 }
 
+TEST_F(Instalacao, SenhaEChaveNaoVaoAServidorComFolhaFraca) {
+  const std::pair<int, const char*> casos[] = {
+      {PORTA_ASSINATURA_SHA1, "assinatura fraca: SHA-1"},
+      {PORTA_RSA_1024, "chave RSA de 1024 bits"},
+      {PORTA_SEM_SAN, "certificado sem nome alternativo (subjectAltName)"},
+  };
+  const std::string senha = U8(Escapado(Senha_Cifrada(L"segredo")));
+  for (auto [porta, regra] : casos) {
+    iso_.limpar();
+    Modos(L"exec_solicita_instalacao_v2", L"", porta);
+    Pedidos p;
+    const Saida s = Pedir(L"ana", L"segredo");
+    EXPECT_FALSE(s.resultado) << regra;
+    EXPECT_FALSE(s.flag) << regra;
+    EXPECT_TRUE(no_log("ResponseCode=-1 em TELLURYVO_Solicita_Instalacao_U")) << regra;
+    EXPECT_TRUE(no_log(std::string("(certificado do servidor recusado): ") + regra)) << iso_.log();
+    const auto r = p.novos(TENTATIVAS_INSTALACAO);
+    for (const auto& x : r) {
+      const std::string corpo = x.value("corpo", "");
+      EXPECT_EQ(corpo, "") << regra << ": " << x.dump();
+      EXPECT_EQ(corpo.find(senha), std::string::npos) << regra;
+      EXPECT_EQ(corpo.find(U8(KEY)), std::string::npos) << regra;
+    }
+  }
+  Modos(L"exec_solicita_instalacao_v2", L"", PORTA_EC_P256);
+  EXPECT_TRUE(Pedir(L"ana", L"segredo").resultado) << "an EC leaf is accepted\n" << iso_.log();
+}
+
 // ---------------------------------------------------------------- download
 
 TEST_F(Download, PacoteAceitoComTextoExato) {

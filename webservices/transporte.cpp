@@ -106,16 +106,31 @@ std::wstring Json_Post2_Timeout(const std::wstring& url, const std::wstring& jso
     ponto += L"e";
     cliente.Definir_Tipo_Json();
     ponto += L"f";
-    Resposta_Http r = cliente.Executar(L"POST", url, corpo);
-    code = r.codigo;
-    if (r.falhou) {
-      Logar_Falha(L"Erro de POST ResponseCode=" + std::to_wstring(code) + L" em Json_Post2_Timeout", r);
-    } else {
-      resposta = Texto_Da_Resposta(r.corpo, r.charset);
-      ponto += L"g";
-      Logar(L"resp_post[" + resposta + L"][" + std::to_wstring(code) + L" Json_Post2_Timeout");
+    // The POST and the reading of its status have handlers of their own.
+    Resposta_Http r;
+    r.codigo = -1;  // what the caller sees when the exchange itself raises
+    try {
+      r = cliente.Executar(L"POST", url, corpo);
+      code = r.codigo;
+      if (r.falhou) {
+        Logar_Falha(L"Erro de POST ResponseCode=" + std::to_wstring(code) + L" em Json_Post2_Timeout", r);
+      } else {
+        resposta = Texto_Da_Resposta(r.corpo, r.charset);
+        ponto += L"g";
+        Logar(L"resp_post[" + resposta + L"][" + std::to_wstring(code) + L" Json_Post2_Timeout");
+      }
+    } catch (const std::exception& e) {
+      code = r.codigo;
+      resposta.clear();
+      Logar_Excecao(L"Erro de POST ResponseCode=" + std::to_wstring(code) + L" em Json_Post2_Timeout", e);
     }
-    ponto += L"h";
+    try {
+      ponto += L"h";
+      code = r.codigo;
+    } catch (const std::exception& e) {
+      code = r.codigo;
+      Logar_Excecao(L"Erro ResponseCode=" + std::to_wstring(code) + L" em Json_Post2_Timeout", e);
+    }
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro ponto[" + ponto + L"] em Json_Post2_Timeout", e);
   }
@@ -185,14 +200,27 @@ bool Validar_Certificado_HTTPS(const std::wstring& servidor_dado) {
     const std::wstring url = L"https://" + servidor;
     ponto += L"f";
     Logar(L"Antes do GET url[" + url + L"] em Validar_Certificado_HTTPS");
-    const Resposta_Http r = cliente.Executar(L"GET", url, std::string());
-    std::wstring resposta;
-    if (r.falhou) Logar(L"ERRO de GET " + r.mensagem + L" em Validar_Certificado_HTTPS");
-    else resposta = Texto_Da_Resposta(r.corpo, r.charset);
-    Logar(L"resp[" + Inicio(resposta, 30) + L"...] em Validar_Certificado_HTTPS");
-    ponto += L"g";
-    Logar(L"ResponseCode=" + std::to_wstring(r.codigo) + L" em Validar_Certificado_HTTPS");
-    resultado = r.codigo == 200;
+    // A failed GET goes on with an empty answer; a failure after it is the
+    // request's own and still ends with the FINAL line.
+    Resposta_Http r;
+    r.codigo = -1;
+    try {
+      r = cliente.Executar(L"GET", url, std::string());
+      if (r.falhou) Logar(L"ERRO de GET " + r.mensagem + L" em Validar_Certificado_HTTPS");
+    } catch (const std::exception& e) {
+      Logar(L"ERRO de GET " + Mensagem_Da_Excecao(e) + L" em Validar_Certificado_HTTPS");
+      r.falhou = true;
+    }
+    try {
+      const std::wstring inicio = r.falhou ? std::wstring() : Inicio(Texto_Da_Resposta(r.corpo, r.charset), 30);
+      Logar(L"resp[" + inicio + L"...] em Validar_Certificado_HTTPS");
+      ponto += L"g";
+      Logar(L"ResponseCode=" + std::to_wstring(r.codigo) + L" em Validar_Certificado_HTTPS");
+      resultado = r.codigo == 200;
+    } catch (const std::exception& e) {
+      Logar(L"Error on request: " + Mensagem_Da_Excecao(e) + L" em Validar_Certificado_HTTPS");
+      resultado = false;
+    }
     Logar(L"FINAL Validar_Certificado_HTTPS");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro ponto[" + ponto + L"] em Validar_Certificado_HTTPS", e);

@@ -202,3 +202,91 @@ TEST_F(Transporte, SondaDaRaizDoServidor) {
   EXPECT_TRUE(no_log("ERRO de GET WinHTTP"));
   EXPECT_TRUE(no_log("ResponseCode=-1 em Validar_Certificado_HTTPS"));
 }
+
+// Leaves that the system's check lets through: the body, which carries the
+// password and the access key, must not reach such a server.
+TEST_F(Transporte, FolhaFracaRecusadaAntesDoCorpo) {
+  const std::pair<int, std::string> casos[] = {
+      {PORTA_ASSINATURA_SHA1, "assinatura fraca: SHA-1 com RSA (1.2.840.113549.1.1.5)"},
+      {PORTA_RSA_1024, "chave RSA de 1024 bits, menos que 2048"},
+      {PORTA_SEM_SAN, "certificado sem nome alternativo (subjectAltName): o host " + U8(SERVIDOR) +
+                          " n\xC3\xA3o est\xC3\xA1 nele"},
+  };
+  const std::wstring corpo = L"{\"senha\": \"segredo-que-nao-sai\", \"key\": \"chave-que-nao-sai\"}";
+  for (auto [porta, regra] : casos) {
+    iso_.limpar();
+    Pedidos p;
+    int code = 0;
+    EXPECT_EQ(Json_Post2(Url(L"/bin/exec_solicita_instalacao_v2", L"", porta), corpo, code), L"") << regra;
+    EXPECT_EQ(code, -1) << regra;
+    EXPECT_TRUE(no_log("Error on request: [WinHTTP 12175 (certificado do servidor recusado): " + regra +
+                       "] em Json_Post2"))
+        << iso_.log();
+    code = 0;
+    EXPECT_EQ(Json_Post2_Timeout(Url(L"/bin/exec_evento_v2", L"", porta), corpo, code, 5000, 5000), L"") << regra;
+    EXPECT_EQ(code, -1) << regra;
+    EXPECT_TRUE(no_log("Erro de POST ResponseCode=-1 em Json_Post2_Timeout")) << regra;
+    EXPECT_FALSE(Validar_Certificado_HTTPS(SERVIDOR + L":" + std::to_wstring(porta))) << regra;
+    EXPECT_TRUE(no_log("ERRO de GET WinHTTP 12175 (certificado do servidor recusado): " + regra +
+                       " em Validar_Certificado_HTTPS"))
+        << iso_.log();
+    EXPECT_TRUE(no_log("ResponseCode=-1 em Validar_Certificado_HTTPS"));
+    EXPECT_TRUE(no_log("FINAL Validar_Certificado_HTTPS"));
+    // The headers went out (they carry no secret); the body never did.
+    for (const auto& r : p.novos(3)) EXPECT_EQ(r.value("corpo", ""), "") << regra << ": " << r.dump();
+  }
+}
+
+TEST_F(Transporte, FolhaEcEGrandeCorpoPassam) {
+  Pedidos p;
+  int code = 0;
+  EXPECT_EQ(Json_Post2(Url(MONITOR, L"", PORTA_EC_P256), L"{\"a\": 1}", code), L"OK");
+  EXPECT_EQ(code, 200);
+  EXPECT_TRUE(Validar_Certificado_HTTPS(SERVIDOR + L":" + std::to_wstring(PORTA_EC_P256)));
+  // A body larger than one write goes out whole after the check.
+  const std::wstring grande = L"{\"dados\": \"" + std::wstring(700000, L'x') + L"\"}";
+  EXPECT_EQ(Json_Post2(Url(MONITOR), grande, code), L"OK");
+  EXPECT_EQ(code, 200);
+  const auto r = p.novos(3);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0]["corpo"], "{\"a\": 1}");
+  EXPECT_EQ(r[0]["porta"], PORTA_EC_P256);
+  EXPECT_EQ(r[2]["corpo"].get<std::string>().size(), grande.size());
+  EXPECT_EQ(r[2]["cabecalhos"]["content-length"], std::to_string(grande.size()));
+}
+
+TEST_F(Transporte, CorpoSegueORedirecionamento) {
+  Pedidos p;
+  int code = 0;
+  EXPECT_EQ(Json_Post2(Url(MONITOR, L"redirecionar=1"), L"{\"a\": 1}", code), L"OK");
+  EXPECT_EQ(code, 200);
+  const auto r = p.novos(2);
+  ASSERT_EQ(r.size(), 2u);
+  for (const auto& x : r) EXPECT_EQ(x["corpo"], "{\"a\": 1}") << x.dump();
+  // A 303 sends the client elsewhere with a GET, and the body stays behind.
+  Pedidos outro;
+  EXPECT_EQ(Json_Post2(Url(MONITOR, L"redirecionar_303"), L"{\"a\": 1}", code), L"OK");
+  EXPECT_EQ(code, 200);
+  const auto v = outro.novos(2);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[1]["metodo"], "GET");
+  EXPECT_EQ(v[1]["corpo"], "");
+  EXPECT_EQ(v[1]["caminho"], U8(MONITOR));
+}
+
+TEST_F(Transporte, RedirecionamentoParaFolhaFracaNaoLevaOCorpo) {
+  Pedidos p;
+  int code = 0;
+  const std::wstring url = Url(MONITOR, L"redirecionar_porta=" + std::to_wstring(PORTA_RSA_1024));
+  EXPECT_EQ(Json_Post2(url, L"{\"senha\": \"segredo-que-nao-sai\"}", code), L"");
+  EXPECT_EQ(code, -1);
+  EXPECT_TRUE(no_log("(certificado do servidor recusado): chave RSA de 1024 bits")) << iso_.log();
+  const auto r = p.novos(2);
+  ASSERT_GE(r.size(), 1u);
+  EXPECT_EQ(r[0]["porta"], 443);
+  EXPECT_EQ(r[0]["corpo"], "{\"senha\": \"segredo-que-nao-sai\"}");
+  for (size_t i = 1; i < r.size(); ++i) EXPECT_EQ(r[i].value("corpo", ""), "") << r[i].dump();
+  code = 0;
+  EXPECT_EQ(Json_Post2(Url(MONITOR, L"redirecionar_porta=" + std::to_wstring(PORTA_EC_P256)), L"{}", code), L"OK");
+  EXPECT_EQ(code, 200) << "a sound server on the way is followed";
+}

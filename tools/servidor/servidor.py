@@ -67,6 +67,8 @@ MODOS = {
     "monitor_espaco": "the monitor answers OK with a trailing blank",
     "redirecionar": "redirecionar=<n>: answers 307 to the same path n times over",
     "redirecionar_http": "answers 307 to the same path on plain HTTP (port 80) of the same host",
+    "redirecionar_303": "answers 303 (see other) to the same path without the switches",
+    "redirecionar_porta": "redirecionar_porta=<n>: answers 307 to the same path over HTTPS on port n of the same host",
     "sem_204": "the connectivity check answers 200 (a captive portal)",
     "sem_rede": "plain HTTP requests (but /_controle) get no answer: the connection is closed",
     "envelope_espaco": "enveloped answers begin with a blank",
@@ -289,6 +291,24 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.close_connection = True
             return True
+        if "redirecionar_303" in modos:
+            self.send_response(303)
+            self.send_header("Location", caminho)
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            return True
+        porta = self.valor_modo(modos, "redirecionar_porta", None)
+        if porta and self.server.tls:
+            host = self.headers.get("Host", "").rsplit(":", 1)[0]
+            self.send_response(307)
+            self.send_header("Location", "https://%s:%d%s" % (host, porta, caminho))
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            return True
         redirecoes = self.valor_modo(modos, "redirecionar", 1)
         if not redirecoes:
             return False
@@ -463,7 +483,14 @@ def main():
         nome = nome or "valido"
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.minimum_version = ssl.TLSVersion.TLSv1_2
-        ctx.load_cert_chain(os.path.join(args.tls_dir, nome + ".crt"), os.path.join(args.tls_dir, nome + ".key"))
+        arquivos = os.path.join(args.tls_dir, nome + ".crt"), os.path.join(args.tls_dir, nome + ".key")
+        try:
+            ctx.load_cert_chain(*arquivos)
+        except ssl.SSLError:
+            # The weak test leaves (SHA-1, RSA 1024) are weak on purpose: the
+            # client must be the one to refuse them.
+            ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
+            ctx.load_cert_chain(*arquivos)
         servidores.append(Servidor((args.endereco, int(porta)), estado, ctx))
     if args.http:
         servidores.append(Servidor((args.endereco, args.http), estado, None))

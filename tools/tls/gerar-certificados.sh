@@ -53,10 +53,20 @@ extendedKeyUsage = serverAuth
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 subjectAltName = $ENV::TY_SAN
+[ ext_servidor_sem_san ]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
 EOF
 export OPENSSL_CONF=$PWD/openssl.cnf TY_SAN=DNS:placeholder
 
 chave() { openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$1" 2>/dev/null; }
+chave_rsa1024() { openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out "$1" 2>/dev/null; }
+chave_ec() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null; }
+# What the leaves below are made with unless one says otherwise.
+CHAVE=chave MD=sha256 EXT=ext_servidor
 
 # A self-signed CA: NAME CN
 nova_ca() {
@@ -68,13 +78,13 @@ nova_ca() {
 # A server certificate signed by a CA: NAME CA FROM_DAYS TO_DAYS HOST...
 servidor() {
   local nome=$1 ca=$2 de=$3 ate=$4; shift 4
-  chave "$nome.key"
+  "$CHAVE" "$nome.key"
   openssl req -new -key "$nome.key" -subj "/CN=$1" -out "$nome.csr"
   rm -rf emitidos index.txt; mkdir emitidos; : > index.txt
   openssl rand -hex 16 > serial
-  TY_SAN=$(san_de "$@") openssl ca -batch -notext -config openssl.cnf \
+  TY_SAN=$(san_de "$@") openssl ca -batch -notext -config openssl.cnf -md "$MD" \
     -cert "$ca.crt" -keyfile "$ca.key" -in "$nome.csr" -out "$nome.crt" \
-    -startdate "$(quando "$de")" -enddate "$(quando "$ate")" -extensions ext_servidor 2>/dev/null
+    -startdate "$(quando "$de")" -enddate "$(quando "$ate")" -extensions "$EXT" 2>/dev/null
   rm -f "$nome.csr"
 }
 
@@ -86,6 +96,14 @@ servidor outro-nome ca -1 3650 outro-nome.example
 servidor expirado ca -400 -30 "${nomes[@]}"
 servidor futuro ca 30 400 "${nomes[@]}"
 servidor desconhecida ca-desconhecida -1 3650 "${nomes[@]}"
+# Chains that the system accepts, with a leaf that the program refuses for
+# one reason each; and an EC leaf that it accepts.
+MD=sha1 servidor assinatura-sha1 ca -1 3650 "${nomes[@]}"
+CHAVE=chave_rsa1024 servidor rsa-1024 ca -1 3650 "${nomes[@]}"
+EXT=ext_servidor_sem_san servidor sem-san ca -1 3650 "${nomes[0]}"
+CHAVE=chave_ec servidor ec-p256 ca -1 3650 "${nomes[@]}"
+# A wildcard name, for the tests of name matching.
+servidor curinga ca -1 3650 '*.curinga.example'
 chave autoassinado.key
 TY_SAN=$(san_de "${nomes[@]}") openssl req -new -x509 -key autoassinado.key -subj "/CN=${nomes[0]}" \
   -days 3650 -sha256 -extensions ext_servidor -out autoassinado.crt

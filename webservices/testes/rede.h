@@ -31,6 +31,9 @@ inline std::wstring Url(const std::wstring& caminho, const std::wstring& modos =
 // Ports of the server's listeners with a bad certificate.
 constexpr int PORTA_OUTRO_NOME = 8441, PORTA_EXPIRADO = 8442, PORTA_FUTURO = 8443, PORTA_AUTOASSINADO = 8444,
               PORTA_DESCONHECIDA = 8445;
+// ... with a chain the system accepts and a leaf the program refuses, and
+// with an EC leaf that it accepts.
+constexpr int PORTA_ASSINATURA_SHA1 = 8446, PORTA_RSA_1024 = 8447, PORTA_SEM_SAN = 8448, PORTA_EC_P256 = 8449;
 
 inline std::wstring Arquivo_Pedidos() {
   const char* d = std::getenv("TY_HOSPEDEIRO_DIR");
