@@ -75,7 +75,8 @@ bool Inteiro_Em_64_Bits(const std::string& s, std::string& texto) {
     if (v > (limite - d) / 10) return false;
     v = v * 10 + d;
   }
-  texto = (negativo && v != 0 ? "-" : "") + std::to_string(v);
+  texto = std::to_string(v);
+  if (negativo && v != 0) texto.insert(texto.begin(), '-');
   return true;
 }
 

@@ -27,6 +27,12 @@ struct Coletor : Destino_Texto {
 
 const char* const CAMPOS[] = {"a", "b", "arquivo", "status_solicitacao", "tamanho"};
 
+std::string Igual(const std::string& texto) {
+  std::string r(1, '=');
+  r.append(texto);
+  return r;
+}
+
 // dados.campo as the readers see it: "<erro>", "<nada>", "<desviado>" or
 // "=" and the text.
 std::string Ler(const Documento& d, const std::string& campo) {
@@ -34,7 +40,7 @@ std::string Ler(const Documento& d, const std::string& campo) {
     const No* v = d.Valor("dados", campo);
     if (v == nullptr) return "<nada>";
     if (v->desviado) return "<desviado>";
-    return "=" + d.Texto(*v);
+    return Igual(d.Texto(*v));
   } catch (const Erro_Json&) {
     return "<erro>";
   }
@@ -42,8 +48,7 @@ std::string Ler(const Documento& d, const std::string& campo) {
 
 // Reads `resposta` in pieces of `bloco` bytes and checks it against the
 // whole-answer reading.
-void Comparar(const std::string& resposta, size_t bloco, bool com_destino) {
-  const Documento inteiro{std::string(resposta)};
+void Comparar(const std::string& resposta, const Documento& inteiro, size_t bloco, bool com_destino) {
   Coletor c;
   Leitor_Incremental leitor("dados", "arquivo", com_destino ? &c : nullptr);
   for (size_t i = 0; i < resposta.size(); i += bloco)
@@ -55,7 +60,7 @@ void Comparar(const std::string& resposta, size_t bloco, bool com_destino) {
     const std::string esperado = Ler(inteiro, campo), lido = Ler(d, campo);
     if (lido == "<desviado>") {
       ASSERT_TRUE(com_destino) << onde;
-      ASSERT_EQ("=" + c.texto, esperado) << campo << ": " << onde;
+      ASSERT_EQ(Igual(c.texto), esperado) << campo << ": " << onde;
       ASSERT_EQ(c.fechamentos, 1) << onde;
     } else {
       ASSERT_EQ(lido, esperado) << campo << ": " << onde;
@@ -78,9 +83,10 @@ void Comparar_Em_Todos_Os_Blocos(const std::string& resposta) {
   if (resposta.size() > 1000)
     for (size_t b : {255u, 4095u, 4096u, 4097u, 65535u, 65536u, 65537u}) blocos.push_back(b);
   blocos.push_back(resposta.size() + 1);
+  const Documento inteiro{std::string(resposta)};
   for (size_t bloco : blocos) {
-    Comparar(resposta, bloco, true);
-    Comparar(resposta, bloco, false);
+    Comparar(resposta, inteiro, bloco, true);
+    Comparar(resposta, inteiro, bloco, false);
     if (testing::Test::HasFatalFailure()) return;
   }
 }
@@ -187,12 +193,14 @@ TEST(LeitorIncremental, AninhamentoProfundoComoNaLeituraInteira) {
     for (int i = 0; i < n; ++i) fundo += '[';
     for (int i = 0; i < n; ++i) fundo += ']';
     fundo += "}}";
-    for (size_t bloco : {1u, 7u, 4096u}) Comparar(fundo, bloco, true);
+    const Documento inteiro{std::string(fundo)};
+    for (size_t bloco : {1u, 7u, 4096u}) Comparar(fundo, inteiro, bloco, true);
   }
   std::string muitos = "{\"dados\":{";
   for (int i = 0; i < 20000; ++i) muitos += "\"a\":" + std::to_string(i) + ",";
   muitos += "\"arquivo\":\"Zm9v\"}}";
-  for (size_t bloco : {1u, 3u, 1000u}) Comparar(muitos, bloco, true);
+  const Documento inteiro{std::string(muitos)};
+  for (size_t bloco : {1u, 3u, 1000u}) Comparar(muitos, inteiro, bloco, true);
 }
 
 TEST(LeitorIncremental, ValorDesviadoChegaEmPedacosGrandes) {
