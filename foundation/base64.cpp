@@ -14,6 +14,19 @@ constexpr std::array<int8_t, 256> Tabela_Inversa() {
   return t;
 }
 constexpr auto INVERSA = Tabela_Inversa();
+
+// The same, each value already in its place of a group of four (24 bits),
+// and a bit above them for what lies outside the alphabet: a group is four
+// look-ups and three ORs.
+constexpr uint32_t FORA = 1u << 24;
+constexpr std::array<uint32_t, 256> Tabela_Deslocada(int posicao) {
+  std::array<uint32_t, 256> t{};
+  for (size_t c = 0; c < 256; ++c)
+    t[c] = INVERSA[c] < 0 ? FORA : static_cast<uint32_t>(INVERSA[c]) << (18 - 6 * posicao);
+  return t;
+}
+constexpr auto D0 = Tabela_Deslocada(0), D1 = Tabela_Deslocada(1), D2 = Tabela_Deslocada(2),
+               D3 = Tabela_Deslocada(3);
 }  // namespace
 
 std::string Codificar_Em_Linhas(std::string_view bytes) {
@@ -45,10 +58,8 @@ size_t Decodificador_MIME::Decodificar(const char* texto, size_t n, char* destin
     // look-up each and three bytes at once.
     if (sextetos_ == 0) {
       while (fim - p >= 4) {
-        const int32_t a = INVERSA[p[0]], b = INVERSA[p[1]], c = INVERSA[p[2]], d = INVERSA[p[3]];
-        if ((a | b | c | d) < 0) break;
-        const uint32_t g = (static_cast<uint32_t>(a) << 18) | (static_cast<uint32_t>(b) << 12) |
-                           (static_cast<uint32_t>(c) << 6) | static_cast<uint32_t>(d);
+        const uint32_t g = D0[p[0]] | D1[p[1]] | D2[p[2]] | D3[p[3]];
+        if (g & FORA) break;
         o[0] = static_cast<char>(g >> 16);
         o[1] = static_cast<char>(g >> 8);
         o[2] = static_cast<char>(g);

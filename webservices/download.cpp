@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/arquivos.h"
@@ -25,6 +26,104 @@ std::wstring Em() { return L" em Download_arquivo_u"; }
 
 constexpr size_t BUFFER_ARQUIVO = 1 << 20;
 
+// Hashes and writes the decoded bytes on a thread of its own, so that the
+// MD5 and the disk overlap the transfer: of two buffers, one is filled while
+// the other is written. The thread touches nothing but the file, the hash
+// and the buffer handed to it.
+class Gravador {
+public:
+  Gravador(HANDLE f, Md5_Incremental& md5) : f_(f), md5_(md5) {
+    for (auto& b : buffers_) b.resize(BUFFER_ARQUIVO);
+    thread_.reset(CreateThread(nullptr, 0, Rodar, this, 0, nullptr));
+    if (!thread_) throw FalhaWin32(L"CreateThread", GetLastError());
+  }
+  ~Gravador() { Terminar(); }
+  Gravador(const Gravador&) = delete;
+  Gravador& operator=(const Gravador&) = delete;
+
+  char* buffer() { return buffers_[atual_].data(); }
+  static constexpr size_t capacidade() { return BUFFER_ARQUIVO; }
+
+  // Hands the `n` bytes of the current buffer over; returns with the other
+  // one free to fill.
+  void Entregar(size_t n) {
+    AcquireSRWLockExclusive(&trava_);
+    while (pendente_) SleepConditionVariableSRW(&mudou_, &trava_, INFINITE, 0);
+    pendente_ = true;
+    pedaco_ = buffers_[atual_].data();
+    tamanho_ = n;
+    atual_ ^= 1;
+    ReleaseSRWLockExclusive(&trava_);
+    WakeAllConditionVariable(&mudou_);
+  }
+
+  // Waits for the last write: the first failure's code, or 0.
+  DWORD Terminar() {
+    if (!thread_) return erro_;
+    AcquireSRWLockExclusive(&trava_);
+    while (pendente_) SleepConditionVariableSRW(&mudou_, &trava_, INFINITE, 0);
+    fim_ = true;
+    ReleaseSRWLockExclusive(&trava_);
+    WakeAllConditionVariable(&mudou_);
+    WaitForSingleObject(thread_.get(), INFINITE);
+    thread_.reset();
+    return erro_;
+  }
+
+private:
+  static DWORD WINAPI Rodar(void* p) {
+    static_cast<Gravador*>(p)->Laco();
+    return 0;
+  }
+  void Laco() {
+    for (;;) {
+      AcquireSRWLockExclusive(&trava_);
+      while (!pendente_ && !fim_) SleepConditionVariableSRW(&mudou_, &trava_, INFINITE, 0);
+      if (!pendente_) {
+        ReleaseSRWLockExclusive(&trava_);
+        return;
+      }
+      const char* p = pedaco_;
+      const size_t n = tamanho_;
+      ReleaseSRWLockExclusive(&trava_);
+      if (erro_ == 0) Gravar(p, n);
+      AcquireSRWLockExclusive(&trava_);
+      pendente_ = false;
+      ReleaseSRWLockExclusive(&trava_);
+      WakeAllConditionVariable(&mudou_);
+    }
+  }
+  void Gravar(const char* p, size_t n) {
+    try {
+      md5_.Acrescentar(p, n);
+    } catch (const std::exception&) {
+      erro_ = ERROR_INVALID_FUNCTION;
+      return;
+    }
+    while (n > 0) {
+      DWORD escritos = 0;
+      if (!WriteFile(f_, p, static_cast<DWORD>(n), &escritos, nullptr) || escritos == 0) {
+        erro_ = GetLastError();
+        return;
+      }
+      p += escritos;
+      n -= escritos;
+    }
+  }
+
+  HANDLE f_;
+  Md5_Incremental& md5_;
+  std::vector<char> buffers_[2];
+  int atual_ = 0;
+  SRWLOCK trava_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE mudou_ = CONDITION_VARIABLE_INIT;
+  bool pendente_ = false, fim_ = false;
+  const char* pedaco_ = nullptr;
+  size_t tamanho_ = 0;
+  DWORD erro_ = 0;  // the writing thread's alone until it has ended
+  KernelHandle thread_;
+};
+
 // The package's Base64, decoded as it arrives into a temporary file beside
 // the local one, with its size and MD5 on the way. The file takes the local
 // name only when accepted; otherwise it is removed, whatever ended the
@@ -34,6 +133,7 @@ class Pacote_Em_Arquivo : public resposta_json::Destino_Texto {
 public:
   explicit Pacote_Em_Arquivo(std::wstring temporario) : temporario_(std::move(temporario)) {}
   ~Pacote_Em_Arquivo() override {
+    gravador_.reset();
     f_.reset();
     if (criado_) DeleteFileW(temporario_.c_str());
   }
@@ -48,26 +148,30 @@ public:
       return;
     }
     criado_ = true;
-    buffer_.resize(BUFFER_ARQUIVO);
+    try {
+      gravador_ = std::make_unique<Gravador>(f_.get(), md5_);
+    } catch (const std::exception&) {
+      erro_ = ERROR_NOT_ENOUGH_MEMORY;
+    }
   }
 
   void Dados(const char* p, size_t n) override {
-    if (!f_ || erro_ != 0) return;
+    if (!gravador_ || erro_ != 0) return;
     // In parts that fit what is left of the buffer.
-    const size_t por_vez = BUFFER_ARQUIVO / 3 * 4 - 8;
+    const size_t por_vez = Gravador::capacidade() / 3 * 4 - 8;
     while (n > 0) {
       const size_t parte = std::min(n, por_vez);
-      if (buffer_.size() - cheio_ < base64::Decodificador_MIME::Maximo_Para(parte)) Gravar();
-      if (erro_ != 0) return;
-      cheio_ += base64_.Decodificar(p, parte, buffer_.data() + cheio_);
+      if (Gravador::capacidade() - cheio_ < base64::Decodificador_MIME::Maximo_Para(parte)) Entregar();
+      cheio_ += base64_.Decodificar(p, parte, gravador_->buffer() + cheio_);
       p += parte;
       n -= parte;
     }
   }
 
   void Fechar() override {
-    if (!f_ || erro_ != 0) return;
-    Gravar();
+    if (!gravador_ || erro_ != 0) return;
+    Entregar();
+    erro_ = gravador_->Terminar();
     fechado_ = erro_ == 0;
   }
 
@@ -87,24 +191,9 @@ public:
   }
 
 private:
-  void Gravar() {
-    try {
-      md5_.Acrescentar(buffer_.data(), cheio_);
-    } catch (const std::exception&) {
-      erro_ = ERROR_INVALID_FUNCTION;
-      return;
-    }
-    size_t feito = 0;
-    while (feito < cheio_) {
-      DWORD escritos = 0;
-      if (!WriteFile(f_.get(), buffer_.data() + feito, static_cast<DWORD>(cheio_ - feito), &escritos, nullptr) ||
-          escritos == 0) {
-        erro_ = GetLastError();
-        return;
-      }
-      feito += escritos;
-    }
+  void Entregar() {
     bytes_ += static_cast<int64_t>(cheio_);
+    gravador_->Entregar(cheio_);
     cheio_ = 0;
   }
 
@@ -114,7 +203,7 @@ private:
   DWORD erro_ = 0;
   base64::Decodificador_MIME base64_;
   Md5_Incremental md5_;
-  std::vector<char> buffer_;
+  std::unique_ptr<Gravador> gravador_;
   size_t cheio_ = 0;
   int64_t bytes_ = 0;
 };

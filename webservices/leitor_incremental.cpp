@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace resposta_json {
@@ -23,6 +24,16 @@ constexpr std::array<bool, 256> Tabela_Simples() {
   return t;
 }
 constexpr auto SIMPLES = Tabela_Simples();
+
+// Eight simple characters at once: no byte with its high bit, below 0x20,
+// a quote or a backslash.
+bool Oito_Simples(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  constexpr uint64_t UNS = 0x0101010101010101ULL, ALTOS = 0x8080808080808080ULL;
+  auto abaixo = [](uint64_t x, uint64_t n) { return (x - UNS * n) & ~x & ALTOS; };
+  return ((v & ALTOS) | abaixo(v, 0x20) | abaixo(v ^ (UNS * '"'), 1) | abaixo(v ^ (UNS * '\\'), 1)) == 0;
+}
 
 bool Branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool De_Numero(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
@@ -91,6 +102,7 @@ void Leitor_Incremental::Alimentar(const char* p, size_t n) {
   while (i < n && estado_ != Estado::Erro) {
     if (estado_ == Estado::Texto && pendentes_ == 0) {  // the bulk of a package answer
       size_t j = i;
+      while (j + 8 <= n && Oito_Simples(u + j)) j += 8;
       while (j < n && SIMPLES[u[j]]) ++j;
       if (j > i) {
         Acrescentar(p + i, j - i);

@@ -96,12 +96,21 @@ std::string Resposta(const std::string& dados) { return "{\"id_webservices\":\"x
 
 TEST(LeitorIncremental, IgualALeituraInteiraEmBlocosDeTodoTamanho) {
   const std::string longo(70000, 'Q');
+  // What ends a run of plain characters, at every offset of an 8-byte word.
+  std::string especiais, controle;
+  for (size_t k = 0; k < 20; ++k) {
+    especiais += std::string(k, 'A') + "\\\"" + std::string(k, 'B') + "\\\\" + std::string(k, 'C') + "\xC3\xA9" +
+                 std::string(k, 'D') + "\x7F" + std::string(k, '!') + "\xFF";
+    controle += std::string(k, 'E') + (k == 13 ? "\x1F" : "");
+  }
   const std::string casos[] = {
       // what the server sends, in either order, with escapes and line breaks
       Resposta("\"status_solicitacao\":\"OK\",\"tamanho\":3,\"checksum\":\"ab\",\"arquivo\":\"Zm9v\""),
       Resposta("\"arquivo\":\"Zm9v\\r\\nYmFy\\/\\u002b\",\"status_solicitacao\":\"OK\",\"tamanho\":\"6\""),
       " \r\n\t" + Resposta("\"arquivo\" : \"\" , \"status_solicitacao\" : \"ok\" ") + " \n",
       Resposta("\"a\":\"" + longo + "\",\"arquivo\":\"" + longo + "\\n" + longo + "\",\"b\":1"),
+      Resposta("\"a\":\"" + especiais + "\",\"arquivo\":\"" + especiais + "\""),
+      Resposta("\"arquivo\":\"" + controle + "\""),
       // repeated, misnamed, misplaced and non-string members
       Resposta("\"arquivo\":\"um\",\"arquivo\":\"dois\""),
       Resposta("\"ARQUIVO\":\"um\",\"arquivo\":\"dois\""),
