@@ -181,9 +181,10 @@ public:
   int64_t bytes() const { return bytes_; }
   std::wstring Md5() { return md5_.Hex(); }
 
-  // The temporary file becomes the local one, on disk before it is renamed.
+  // The temporary file becomes the local one. Not forced to the disk first:
+  // the next step unpacks it at once, and a run cut short by the power
+  // leaves a package that the steps delete before they download again.
   void Aceitar(const std::wstring& local) {
-    if (!FlushFileBuffers(f_.get())) throw FalhaWin32(L"FlushFileBuffers", GetLastError());
     f_.reset();
     if (!MoveFileExW(temporario_.c_str(), local.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       throw FalhaWin32(L"MoveFileExW \"" + temporario_ + L"\" -> \"" + local + L"\"", GetLastError());

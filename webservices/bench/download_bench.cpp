@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,25 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("  working set at start     %6.1f MiB\n", MiB(static_cast<double>(antes.WorkingSetSize)));
   std::printf("  peak over the start      %6.1f MiB  %.3fx the answer\n", MiB(acima),
               acima / static_cast<double>(resposta));
+  // Where the download's time went, from the log's own time stamps (the
+  // last round): up to the request, the transfer, and after the answer.
+  std::ifstream log(FN_LOG_U.c_str());
+  double inicio = -1, envio = -1, chegada = -1, fim = -1;
+  for (std::string linha; std::getline(log, linha);) {
+    if (linha.size() < 23) continue;
+    const double t = std::stod(linha.substr(11, 2)) * 3600 + std::stod(linha.substr(14, 2)) * 60 +
+                     std::stod(linha.substr(17, 2)) + std::stod(linha.substr(20, 3)) / 1000;
+    if (linha.find(" Download_arquivo_u") != std::string::npos && linha.find("fnRemoto") == std::string::npos &&
+        linha.find("FINAL") == std::string::npos && linha.find(" em ") == std::string::npos)
+      inicio = t;
+    if (linha.find("] Json_Post2") != std::string::npos) envio = t;
+    if (linha.find("Length(resp)=") != std::string::npos) chegada = t;
+    if (linha.find("FINAL result[") != std::string::npos) fim = t;
+  }
+  if (inicio >= 0 && envio >= 0 && chegada >= 0 && fim >= 0)
+    std::printf("  last round: %.3f s before the request, %.3f s the transfer, %.3f s after the answer\n",
+                envio - inicio, chegada - envio, fim - chegada);
+  log.close();
   DeleteFileW(FN_LOG_U.c_str());
   DeleteFileW(FN_LOG_ERROS_U.c_str());
   return 0;
