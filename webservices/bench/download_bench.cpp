@@ -21,10 +21,12 @@
 #include "foundation/eqo_tools_ud_aes.h"
 #include "foundation/identidade.h"
 #include "foundation/texto.h"
+#include "webservices/cliente_http.h"
 #include "webservices/download.h"
 #include "webservices/internet_handle.h"
 #include "webservices/json_tellur.h"
 #include "webservices/tabela_exec.h"
+#include "webservices/transporte.h"
 
 namespace {
 PROCESS_MEMORY_COUNTERS Memoria() {
@@ -69,6 +71,11 @@ uint64_t Transferencia_Pura(const std::wstring& url, const std::string& corpo) {
     total += lidos;
   return total;
 }
+// Our transport with the download's settings, the answer thrown away.
+struct Descarte : Consumidor_Corpo {
+  void Inicio(const std::wstring&, int64_t) override {}
+  void Bloco(const char*, size_t) override {}
+};
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -101,12 +108,19 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "the bare transfer failed\n");
     return 1;
   }
-  double pura = 1e9, nossa = 1e9;
+  double pura = 1e9, nossa = 1e9, transporte = 1e9;
   int64_t tamanho = 0;
   for (int rodada = 0; rodada < 3; ++rodada) {
     double t0 = Segundos();
     Transferencia_Pura(Url_do_exec(exec), pedido);
     pura = std::min(pura, Segundos() - t0);
+    t0 = Segundos();
+    Descarte descarte;
+    int code = 0;
+    Json_Post2_Fluxo(Url_do_exec(exec), Requisicao_Json(exec, {{L"id_micro", TELLURYVO_ID_MICRO_U()},
+                                                               {L"arquivo", AnsiLowerCase(argv[1])}}),
+                     code, descarte);
+    transporte = std::min(transporte, Segundos() - t0);
     t0 = Segundos();
     const bool ok = Download_arquivo_u(configuracao::SERVIDOR_TELLURYVO_U, argv[1], local);
     nossa = std::min(nossa, Segundos() - t0);
@@ -122,6 +136,7 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("package %.0f MiB, answer %.1f MiB\n", MiB(static_cast<double>(tamanho)),
               MiB(static_cast<double>(resposta)));
   std::printf("  bare WinHTTP transfer    %6.2f s\n", pura);
+  std::printf("  our transport alone      %6.2f s\n", transporte);
   std::printf("  base64 -d | md5sum       %6.2f s\n", base64_md5);
   std::printf("  our download             %6.2f s  %.2fx the bare transfer, %.2fx base64 -d | md5sum\n", nossa,
               nossa / pura, nossa / base64_md5);
