@@ -14,6 +14,19 @@ constexpr std::array<int8_t, 256> Tabela_Inversa() {
   return t;
 }
 constexpr auto INVERSA = Tabela_Inversa();
+
+// The same, each value already in its place of a group of four (24 bits),
+// and a bit above them for what lies outside the alphabet: a group is four
+// look-ups and three ORs.
+constexpr uint32_t FORA = 1u << 24;
+constexpr std::array<uint32_t, 256> Tabela_Deslocada(int posicao) {
+  std::array<uint32_t, 256> t{};
+  for (size_t c = 0; c < 256; ++c)
+    t[c] = INVERSA[c] < 0 ? FORA : static_cast<uint32_t>(INVERSA[c]) << (18 - 6 * posicao);
+  return t;
+}
+constexpr auto D0 = Tabela_Deslocada(0), D1 = Tabela_Deslocada(1), D2 = Tabela_Deslocada(2),
+               D3 = Tabela_Deslocada(3);
 }  // namespace
 
 std::string Codificar_Em_Linhas(std::string_view bytes) {
@@ -35,22 +48,54 @@ std::string Codificar_Em_Linhas(std::string_view bytes) {
   return r;
 }
 
-std::string Decodificar_MIME(std::string_view texto) {
-  std::string r;
-  r.reserve(texto.size() / 4 * 3 + 3);
-  uint32_t acumulado = 0;
-  int bits = 0;
-  for (char c : texto) {
-    if (c == '=') break;
-    const int v = INVERSA[static_cast<unsigned char>(c)];
+size_t Decodificador_MIME::Decodificar(const char* texto, size_t n, char* destino) {
+  if (terminado_) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(texto);
+  const unsigned char* const fim = p + n;
+  char* o = destino;
+  for (;;) {
+    // Whole groups of four alphabet characters, the usual case, a table
+    // look-up each and three bytes at once.
+    if (sextetos_ == 0) {
+      while (fim - p >= 4) {
+        const uint32_t g = D0[p[0]] | D1[p[1]] | D2[p[2]] | D3[p[3]];
+        if (g & FORA) break;
+        o[0] = static_cast<char>(g >> 16);
+        o[1] = static_cast<char>(g >> 8);
+        o[2] = static_cast<char>(g);
+        o += 3;
+        p += 4;
+      }
+    }
+    if (p == fim) break;
+    // One character at a time: a skipped one, the end, or a group that
+    // began in an earlier piece.
+    const unsigned char ch = *p++;
+    if (ch == '=') {
+      terminado_ = true;
+      break;
+    }
+    const int v = INVERSA[ch];
     if (v < 0) continue;
-    acumulado = (acumulado << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      r += static_cast<char>((acumulado >> bits) & 0xFF);
+    acumulado_ = (acumulado_ << 6) | static_cast<uint32_t>(v);
+    switch (++sextetos_) {
+      case 2: *o++ = static_cast<char>(acumulado_ >> 4); break;
+      case 3: *o++ = static_cast<char>(acumulado_ >> 2); break;
+      case 4:
+        *o++ = static_cast<char>(acumulado_);
+        sextetos_ = 0;
+        acumulado_ = 0;
+        break;
+      default: break;
     }
   }
+  return static_cast<size_t>(o - destino);
+}
+
+std::string Decodificar_MIME(std::string_view texto) {
+  std::string r(Decodificador_MIME::Maximo_Para(texto.size()), '\0');
+  Decodificador_MIME d;
+  r.resize(d.Decodificar(texto.data(), texto.size(), r.data()));
   return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using base64::Codificar_Em_Linhas;
@@ -77,4 +78,32 @@ TEST(Base64, FimDosDados) {
   EXPECT_EQ(Decodificar_MIME("Zm9vY"), "foo");     // six lone bits give no byte
   EXPECT_EQ(Decodificar_MIME("Zm9vYg"), "foob");   // padding may be missing
   EXPECT_EQ(Decodificar_MIME("\r\n*** ***"), "");
+}
+
+TEST(Base64, DecodificadorEmPedacosDeTodoTamanho) {
+  // Line breaks, dirt, a group split anywhere, the end inside a piece.
+  std::string texto = Codificar_Em_Linhas(Bytes(1000, 7));
+  texto.insert(10, " \t*\x80");
+  const std::string casos[] = {texto, Sem_Quebras(texto), "Zm9vYg", "Zm9vY", "Zm8=Zm9v", "Z", "", "==Zm9v",
+                               "Zm9vYmFy\r\n\r\nZm9v=\r\n"};
+  for (const std::string& t : casos) {
+    const std::string inteiro = Decodificar_MIME(t);
+    for (size_t bloco = 1; bloco <= t.size() + 1; ++bloco) {
+      base64::Decodificador_MIME d;
+      std::string r;
+      for (size_t i = 0; i < t.size(); i += bloco) {
+        const size_t n = std::min(bloco, t.size() - i);
+        std::string saida(base64::Decodificador_MIME::Maximo_Para(n), '\0');
+        const size_t m = d.Decodificar(t.data() + i, n, saida.data());
+        ASSERT_LE(m, saida.size());
+        r.append(saida, 0, m);
+      }
+      ASSERT_EQ(r, inteiro) << t.substr(0, 20) << " in pieces of " << bloco;
+    }
+  }
+  base64::Decodificador_MIME d;
+  char saida[8];
+  EXPECT_EQ(d.Decodificar("Zm8=", 4, saida), 2u);
+  EXPECT_TRUE(d.terminado());
+  EXPECT_EQ(d.Decodificar("Zm9v", 4, saida), 0u) << "nothing after the end";
 }

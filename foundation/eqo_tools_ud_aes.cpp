@@ -246,29 +246,33 @@ using BcryptAlg = UniqueHandle<BcryptAlgTraits>;
 using BcryptHash = UniqueHandle<BcryptHashTraits>;
 }  // namespace
 
-std::wstring MD5_checksum(const std::wstring& arquivo) {
-  // Others may read the file meanwhile, not write it.
-  KernelHandle f(CreateFileW(arquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!f) throw FalhaWin32(L"Cannot open file \"" + arquivo + L"\"", GetLastError());
-
+struct Md5_Incremental::Estado {
   BcryptAlg alg;
-  if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(alg.put(), BCRYPT_MD5_ALGORITHM, nullptr, 0)))
-    throw Falha(L"MD5 provider not available");
   BcryptHash hash;
-  if (!BCRYPT_SUCCESS(BCryptCreateHash(alg.get(), hash.put(), nullptr, 0, nullptr, 0, 0)))
-    throw Falha(L"MD5 hash not created");
+};
 
-  std::vector<unsigned char> bloco(1 << 16);
-  for (;;) {
-    DWORD lidos = 0;
-    if (!ReadFile(f.get(), bloco.data(), static_cast<DWORD>(bloco.size()), &lidos, nullptr))
-      throw FalhaWin32(L"Cannot read file \"" + arquivo + L"\"", GetLastError());
-    if (lidos == 0) break;
-    if (!BCRYPT_SUCCESS(BCryptHashData(hash.get(), bloco.data(), lidos, 0))) throw Falha(L"MD5 hashing failed");
+Md5_Incremental::Md5_Incremental() : e_(std::make_unique<Estado>()) {
+  if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(e_->alg.put(), BCRYPT_MD5_ALGORITHM, nullptr, 0)))
+    throw Falha(L"MD5 provider not available");
+  if (!BCRYPT_SUCCESS(BCryptCreateHash(e_->alg.get(), e_->hash.put(), nullptr, 0, nullptr, 0, 0)))
+    throw Falha(L"MD5 hash not created");
+}
+
+Md5_Incremental::~Md5_Incremental() = default;
+
+void Md5_Incremental::Acrescentar(const void* p, size_t n) {
+  auto* b = static_cast<unsigned char*>(const_cast<void*>(p));
+  while (n > 0) {
+    const ULONG parte = static_cast<ULONG>(std::min<size_t>(n, 1u << 30));
+    if (!BCRYPT_SUCCESS(BCryptHashData(e_->hash.get(), b, parte, 0))) throw Falha(L"MD5 hashing failed");
+    b += parte;
+    n -= parte;
   }
+}
+
+std::wstring Md5_Incremental::Hex() {
   unsigned char resumo[16];
-  if (!BCRYPT_SUCCESS(BCryptFinishHash(hash.get(), resumo, sizeof resumo, 0))) throw Falha(L"MD5 hashing failed");
+  if (!BCRYPT_SUCCESS(BCryptFinishHash(e_->hash.get(), resumo, sizeof resumo, 0))) throw Falha(L"MD5 hashing failed");
   static const wchar_t HEX[] = L"0123456789ABCDEF";
   std::wstring r;
   for (unsigned char b : resumo) {
@@ -276,6 +280,23 @@ std::wstring MD5_checksum(const std::wstring& arquivo) {
     r += HEX[b & 15];
   }
   return r;
+}
+
+std::wstring MD5_checksum(const std::wstring& arquivo) {
+  // Others may read the file meanwhile, not write it.
+  KernelHandle f(CreateFileW(arquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!f) throw FalhaWin32(L"Cannot open file \"" + arquivo + L"\"", GetLastError());
+  Md5_Incremental md5;
+  std::vector<unsigned char> bloco(1 << 16);
+  for (;;) {
+    DWORD lidos = 0;
+    if (!ReadFile(f.get(), bloco.data(), static_cast<DWORD>(bloco.size()), &lidos, nullptr))
+      throw FalhaWin32(L"Cannot read file \"" + arquivo + L"\"", GetLastError());
+    if (lidos == 0) break;
+    md5.Acrescentar(bloco.data(), lidos);
+  }
+  return md5.Hex();
 }
 
 namespace Eqo_tools_ud_aes {

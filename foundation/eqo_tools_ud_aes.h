@@ -6,6 +6,8 @@
 // error text ("ERRO 1", "ERRO=8 [...]"...) in place of their result; only
 // MD5_checksum lets its failure (a Falha) reach the caller.
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "cipher/cifrador.h"
@@ -38,6 +40,23 @@ bool Base64_to_File(const std::wstring& texto, const std::wstring& arquivo);
 bool Base64_to_File(std::string&& texto, const std::wstring& arquivo);
 // 32 upper-case hexadecimal digits; throws Falha for a missing or locked file.
 std::wstring MD5_checksum(const std::wstring& arquivo);
+
+// The same MD5 over bytes that come piece by piece (a download on its way);
+// throws Falha when the system's provider fails.
+class Md5_Incremental {
+public:
+  Md5_Incremental();
+  ~Md5_Incremental();
+  Md5_Incremental(const Md5_Incremental&) = delete;
+  Md5_Incremental& operator=(const Md5_Incremental&) = delete;
+  void Acrescentar(const void* p, size_t n);
+  // 32 upper-case hexadecimal digits; the hash ends here.
+  std::wstring Hex();
+
+private:
+  struct Estado;
+  std::unique_ptr<Estado> e_;
+};
 
 // The bound entry points, one per export, named like it; null until bound.
 namespace Eqo_tools_ud_aes {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "foundation/falha.h"
 #include "foundation/texto.h"
@@ -64,6 +65,7 @@ struct Troca {
   const std::wstring& url;
   const std::string& corpo;
   bool redirecionar, tipo_json;
+  Consumidor_Corpo* consumidor;
   Resposta_Http r;
 
   void Falhar(DWORD erro) {
@@ -186,25 +188,26 @@ struct Troca {
     r.charset = Charset_De(Cabecalho(pedido.get(), WINHTTP_QUERY_CONTENT_TYPE));
     DWORD esperado = 0;
     const bool tem_tamanho = Numero(pedido.get(), WINHTTP_QUERY_CONTENT_LENGTH, esperado);
-    // A declared length is read into one buffer of that size, so that a large
-    // package is never held twice while it arrives.
-    if (tem_tamanho) r.corpo.reserve(static_cast<size_t>(esperado) + 1);
+    Corpo_Em_Memoria memoria;
+    Consumidor_Corpo& destino = consumidor != nullptr ? *consumidor : memoria;
+    destino.Inicio(r.charset, tem_tamanho ? static_cast<int64_t>(esperado) : -1);
+    std::vector<char> bloco(BLOCO_LEITURA);
+    uint64_t recebidos = 0;
     for (;;) {
-      const size_t antes = r.corpo.size();
-      size_t bloco = BLOCO_LEITURA;
-      if (tem_tamanho) bloco = std::max<size_t>(1, std::min(bloco, r.corpo.capacity() - antes));
-      r.corpo.resize(antes + bloco);
       DWORD lidos = 0;
-      if (!WinHttpReadData(pedido.get(), r.corpo.data() + antes, static_cast<DWORD>(bloco), &lidos))
+      if (!WinHttpReadData(pedido.get(), bloco.data(), static_cast<DWORD>(bloco.size()), &lidos))
         return Falhar(GetLastError());
-      r.corpo.resize(antes + lidos);
       if (lidos == 0) break;
+      recebidos += lidos;
+      destino.Bloco(bloco.data(), lidos);
     }
-    if (tem_tamanho && r.corpo.size() != esperado) {  // the connection ended early
+    if (tem_tamanho && recebidos != esperado) {  // the connection ended early
       Falhar(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
       r.mensagem = L"Resposta truncada: " + std::to_wstring(esperado) + L" bytes anunciados, " +
-                   std::to_wstring(r.corpo.size()) + L" recebidos";
+                   std::to_wstring(recebidos) + L" recebidos";
+      return;
     }
+    if (consumidor == nullptr) r.corpo = std::move(memoria.corpo);
   }
 };
 }  // namespace
@@ -237,9 +240,15 @@ void Cliente_Http::Definir_Tls(Versoes_Tls versoes) {
     throw FalhaWin32(L"WINHTTP_OPTION_SECURE_PROTOCOLS", GetLastError());
 }
 
+void Corpo_Em_Memoria::Inicio(const std::wstring& charset_dado, int64_t anunciado) {
+  charset = charset_dado;
+  // A declared length is taken at its word only as far as a small answer goes.
+  if (anunciado > 0) corpo.reserve(static_cast<size_t>(std::min<int64_t>(anunciado, 16 << 20)));
+}
+
 Resposta_Http Cliente_Http::Executar(const std::wstring& metodo, const std::wstring& url,
-                                     const std::string& corpo) {
-  Troca t{sessao_.get(), metodo, url, corpo, redirecionar_, tipo_json_, {}};
+                                     const std::string& corpo, Consumidor_Corpo* consumidor) {
+  Troca t{sessao_.get(), metodo, url, corpo, redirecionar_, tipo_json_, consumidor, {}};
   Executar_Sem_Congelar([&t] { t.Executar(); });
   return std::move(t.r);  // a package answer is not copied
 }
@@ -297,13 +306,51 @@ std::wstring Texto_Da_Resposta(const std::string& corpo, const std::wstring& cha
   return Converter(corpo.data(), corpo.size(), Pagina_De(charset));
 }
 
-size_t Comprimento_Da_Resposta(const std::string& corpo, const std::wstring& charset) {
-  if (corpo.empty()) return 0;
-  return static_cast<size_t>(
-      MultiByteToWideChar(Pagina_De(charset), 0, corpo.data(), static_cast<int>(corpo.size()), nullptr, 0));
+void Medida_Da_Resposta::Definir_Charset(const std::wstring& charset) { pagina_ = Pagina_De(charset); }
+
+void Medida_Da_Resposta::Contar(const char* p, size_t n) {
+  unsigned char alto = 0;
+  for (size_t i = 0; i < n; ++i) alto |= static_cast<unsigned char>(p[i]);
+  if (alto < 0x80) {
+    comprimento_ += n;
+  } else if (n > 0) {
+    comprimento_ += static_cast<size_t>(MultiByteToWideChar(pagina_, 0, p, static_cast<int>(n), nullptr, 0));
+  }
 }
 
-std::wstring Inicio_Da_Resposta(const std::string& corpo, const std::wstring& charset, size_t n) {
+void Medida_Da_Resposta::Acrescentar(const char* p, size_t n) {
+  if (inicio_.size() < inicio_max_) inicio_.append(p, std::min(n, inicio_max_ - inicio_.size()));
+  if (pagina_ != CP_UTF8) {  // one character a byte
+    comprimento_ += n;
+    return;
+  }
+  // An ASCII byte ends whatever sequence came before it: what lies up to the
+  // last one is counted now, the rest with the next block.
+  size_t corte = n;
+  while (corte > 0 && static_cast<unsigned char>(p[corte - 1]) >= 0x80) --corte;
+  if (corte > 0) {
+    if (resto_.empty()) {
+      Contar(p, corte);
+    } else {
+      resto_.append(p, corte);
+      Contar(resto_.data(), resto_.size());
+      resto_.clear();
+    }
+  }
+  resto_.append(p + corte, n - corte);
+  if (resto_.size() > (64u << 10)) {  // no ASCII for that long: counted as it stands
+    Contar(resto_.data(), resto_.size());
+    resto_.clear();
+  }
+}
+
+size_t Medida_Da_Resposta::Comprimento() {
+  Contar(resto_.data(), resto_.size());
+  resto_.clear();
+  return comprimento_;
+}
+
+std::wstring Medida_Da_Resposta::Inicio(size_t n) const {
   // Four bytes at most per character; a sequence cut at the end lies beyond n.
-  return Converter(corpo.data(), std::min(corpo.size(), 4 * n + 4), Pagina_De(charset)).substr(0, n);
+  return Converter(inicio_.data(), std::min(inicio_.size(), 4 * n + 4), pagina_).substr(0, n);
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "webservices/internet_handle.h"
@@ -20,6 +21,28 @@ struct Resposta_Http {
   std::wstring charset;    // of the answer's Content-Type, lower case; empty when none
   DWORD erro = 0;          // the WinHTTP code of a failure without status
   std::wstring mensagem;   // the failure's text, for the log
+};
+
+// Takes an answer's body as it arrives, on the exchange's worker thread
+// (which must not log or touch process-wide values). Nothing is called for
+// an answer of status 300 or more; a body cut short ends the exchange as a
+// failure after the blocks that came.
+class Consumidor_Corpo {
+public:
+  virtual ~Consumidor_Corpo() = default;
+  // The body begins: its character set as in Resposta_Http, its declared
+  // length or -1.
+  virtual void Inicio(const std::wstring& charset, int64_t anunciado) = 0;
+  virtual void Bloco(const char* p, size_t n) = 0;
+};
+
+// The whole body in memory, for the small answers of most requests.
+class Corpo_Em_Memoria : public Consumidor_Corpo {
+public:
+  void Inicio(const std::wstring& charset, int64_t anunciado) override;
+  void Bloco(const char* p, size_t n) override { corpo.append(p, n); }
+  std::string corpo;
+  std::wstring charset;
 };
 
 enum class Versoes_Tls {
@@ -39,9 +62,10 @@ public:
   void Definir_Tls(Versoes_Tls versoes);
   void Definir_Tipo_Json() { tipo_json_ = true; }
 
-  // Sends `corpo` (already UTF-8) and reads the whole answer.
-  Resposta_Http Executar(const std::wstring& metodo, const std::wstring& url,
-                         const std::string& corpo);
+  // Sends `corpo` (already UTF-8) and reads the whole answer: into the
+  // result's `corpo`, or, given a consumer, into that consumer only.
+  Resposta_Http Executar(const std::wstring& metodo, const std::wstring& url, const std::string& corpo,
+                         Consumidor_Corpo* consumidor = nullptr);
 
 private:
   InternetHandle sessao_;
@@ -61,7 +85,21 @@ std::wstring Texto_Erro_Http(DWORD erro);
 
 // Text of an answer's bytes in its declared character set (UTF-8 when none).
 std::wstring Texto_Da_Resposta(const std::string& corpo, const std::wstring& charset);
-// Its length in (UTF-16) characters and its first `n` characters, without
-// converting the whole answer.
-size_t Comprimento_Da_Resposta(const std::string& corpo, const std::wstring& charset);
-std::wstring Inicio_Da_Resposta(const std::string& corpo, const std::wstring& charset, size_t n);
+// Its length in (UTF-16) characters and its first characters, measured as
+// the bytes arrive, without holding or converting the whole answer.
+class Medida_Da_Resposta {
+public:
+  explicit Medida_Da_Resposta(size_t inicio_max) : inicio_max_(inicio_max) {}
+  void Definir_Charset(const std::wstring& charset);
+  void Acrescentar(const char* p, size_t n);
+  size_t Comprimento();
+  std::wstring Inicio(size_t n) const;
+
+private:
+  void Contar(const char* p, size_t n);
+  size_t inicio_max_;
+  UINT pagina_ = CP_UTF8;
+  std::string inicio_;       // the first bytes
+  std::string resto_;        // the end of the last block, until a sequence is known to be whole
+  size_t comprimento_ = 0;
+};

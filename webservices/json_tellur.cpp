@@ -173,6 +173,9 @@ int Para_Int32(const std::wstring& t) {
 
 Resposta_Lida::Resposta_Lida(std::string&& bytes, bool eh_json) : eh_json_(eh_json), doc_(std::move(bytes)) {}
 
+Resposta_Lida::Resposta_Lida(resposta_json::Documento&& doc, bool eh_json)
+    : eh_json_(eh_json), doc_(std::move(doc)) {}
+
 const No* Resposta_Lida::Valor(const std::wstring& objeto, const std::wstring& campo) const {
   if (!eh_json_) return nullptr;
   return doc_.Valor(Nome_Pedido(objeto), Nome_Pedido(campo));

@@ -44,6 +44,8 @@ public:
   // `bytes`: the answer as it came (UTF-8), reduced to ASCII in place;
   // `eh_json`: Eh_Json of the answer's text.
   Resposta_Lida(std::string&& bytes, bool eh_json);
+  // An answer already read (as it arrived).
+  Resposta_Lida(resposta_json::Documento&& doc, bool eh_json);
   Resposta_Lida(const Resposta_Lida&) = delete;
   Resposta_Lida& operator=(const Resposta_Lida&) = delete;
 

@@ -276,6 +276,8 @@ Documento::Documento(std::string&& bytes) : bytes_(std::move(bytes)) {
   if (!valido_) raiz_ = No{};
 }
 
+Documento::Documento(No&& raiz, bool valido) : raiz_(valido ? std::move(raiz) : No{}), valido_(valido) {}
+
 const No* Documento::Valor(const std::string& objeto, const std::string& campo) const {
   if (!valido_) throw Erro_Json("a resposta n\xC3\xA3o \xC3\xA9 um JSON v\xC3\xA1lido");
   if (raiz_.tipo != No::Tipo::Objeto) throw Erro_Json("a resposta n\xC3\xA3o \xC3\xA9 um objeto JSON");

@@ -20,6 +20,7 @@ struct No {
   enum class Tipo { Nulo, Logico, Numero, Texto, Objeto, Lista } tipo = Tipo::Nulo;
   std::string texto;  // scalars, UTF-8 with escapes resolved
   bool cortado = false;  // a long string left in the answer, between these offsets
+  bool desviado = false;  // a string handed elsewhere as it was read, not kept
   size_t inicio = 0, fim = 0;
   std::vector<std::string> nomes;  // object members in the order written, repeats kept
   std::vector<No> filhos;
@@ -30,6 +31,8 @@ public:
   // `bytes`: the answer as it came (UTF-8); reduced to ASCII in place, every
   // other character becoming "?" (one per UTF-16 unit).
   explicit Documento(std::string&& bytes);
+  // A tree already read (by the incremental reader).
+  Documento(No&& raiz, bool valido);
   bool valido() const { return valido_; }
 
   // Member `campo` of object member `objeto` (both already lower case and
@@ -38,7 +41,8 @@ public:
   // when `objeto` is not an object.
   const No* Valor(const std::string& objeto, const std::string& campo) const;
   // A value as text (UTF-8): strings with their escapes resolved, numbers as
-  // written, true and false; empty for null, arrays and objects.
+  // written, true and false; empty for null, arrays, objects and a string
+  // that was not kept.
   std::string Texto(const No& v) const;
   // The same, taken out of the answer, which is released and no longer valid.
   std::string Tomar(const No& v);

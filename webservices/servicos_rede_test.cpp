@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <regex>
+
 #include "foundation/arquivos.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/eqo_tools_ud_aes.h"
@@ -357,4 +359,73 @@ TEST_F(Download, ArquivoLocalPresoEOperacaoDesconhecida) {
   iso_.limpar();
   EXPECT_FALSE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_));
   EXPECT_TRUE(no_log("exec_Download_arquivo_v2 n\xC3\xA3o dispon\xC3\xADvel em Download_arquivo_u"));
+}
+
+TEST_F(Download, ArquivoAntesDosOutrosMembros) {
+  Modos(L"exec_Download_arquivo_v2", L"arquivo_primeiro");
+  ASSERT_TRUE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_)) << iso_.log();
+  EXPECT_TRUE(no_log("resp[{\"id_webservices\":\"wyvo_transfere_dados_v2\",\"dados...] em Download_arquivo_u"));
+  EXPECT_TRUE(no_log("status_solicitacao[OK] em Download_arquivo_u"));
+  EXPECT_GT(FileSizeEQO(local_), 100);
+  EXPECT_FALSE(Existe_Arquivo(local_ + L".parcial"));
+}
+
+// Whatever refuses a download, nothing of it is left where a later step
+// could take it: neither under the local name nor as the partial file.
+TEST_F(Download, RecusadoNaoDeixaNadaParaTras) {
+  const std::pair<const wchar_t*, const char*> casos[] = {
+      {L"tamanho_errado", "Tamanho errado em Download_arquivo_u"},
+      {L"checksum_errado", "Checksum errado em Download_arquivo_u"},
+      {L"base64_truncado", "Tamanho errado em Download_arquivo_u"},
+      {L"resposta_truncada", "Length(resp)=0 em Download_arquivo_u"},
+      // cut inside the Base64 where the transport cannot tell: the answer is no JSON
+      {L"corte_no_base64", "status_solicitacao[] em Download_arquivo_u"},
+      {L"arquivo_primeiro,corte_no_base64", "status_solicitacao[] em Download_arquivo_u"},
+      // decoded before its status said no
+      {L"arquivo_primeiro,status_recusado", "status_solicitacao[ERRO pacote bloqueado (-082)] em Download_arquivo_u"},
+  };
+  for (auto [modos, linha] : casos) {
+    Modos(L"exec_Download_arquivo_v2", modos);
+    iso_.limpar();
+    EXPECT_FALSE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_)) << U8(modos);
+    EXPECT_TRUE(no_log(linha)) << linha << "\n" << iso_.log();
+    EXPECT_FALSE(Existe_Arquivo(local_)) << U8(modos);
+    EXPECT_FALSE(Existe_Arquivo(local_ + L".parcial")) << U8(modos);
+    if (Contem(modos, L"corte")) {
+      EXPECT_TRUE(no_log("Erro em Conteudo_Json_String2")) << "no valid JSON";
+    }
+  }
+}
+
+// A file already under the local name goes only once the status is OK.
+TEST_F(Download, ArquivoAntigoSoSaiComStatusOk) {
+  auto Antigo = [this] {
+    HANDLE h = CreateFileW(local_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD escritos = 0;
+    WriteFile(h, "antigo", 6, &escritos, nullptr);
+    CloseHandle(h);
+  };
+  Antigo();
+  Modos(L"exec_Download_arquivo_v2", L"arquivo_primeiro,status_recusado");
+  EXPECT_FALSE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_));
+  EXPECT_EQ(FileSizeEQO(local_), 6);
+  Modos(L"exec_Download_arquivo_v2", L"checksum_errado");
+  EXPECT_FALSE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_));
+  EXPECT_FALSE(Existe_Arquivo(local_));
+  Antigo();
+  Modos(L"exec_Download_arquivo_v2", L"");
+  EXPECT_TRUE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_)) << iso_.log();
+  EXPECT_GT(FileSizeEQO(local_), 100);
+}
+
+TEST_F(Download, RespostaTruncadaContaOQueChegou) {
+  Modos(L"exec_Download_arquivo_v2", L"resposta_truncada");
+  EXPECT_FALSE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_));
+  const std::string log = iso_.log();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(log, m, std::regex("Resposta truncada: ([0-9]+) bytes anunciados, ([0-9]+) recebidos")))
+      << log;
+  EXPECT_GT(std::stoull(m[1].str()), 100u);
+  EXPECT_EQ(std::stoull(m[2].str()), std::stoull(m[1].str()) / 2) << "the server sends half of what it announces";
 }

@@ -31,9 +31,8 @@ int Timeout_Json_Post2(const std::wstring& url) {
   return TIMEOUT_JSON_MS;
 }
 
-std::string Json_Post2_Bytes(const std::wstring& url, const std::wstring& json, int& code,
-                             std::wstring& charset) {
-  std::string resultado;
+bool Json_Post2_Fluxo(const std::wstring& url, const std::wstring& json, int& code, Consumidor_Corpo& consumidor) {
+  bool resultado = false;
   code = 0;
   std::wstring ponto = L"a";
   try {
@@ -48,12 +47,11 @@ std::string Json_Post2_Bytes(const std::wstring& url, const std::wstring& json, 
     cliente.Definir_Tipo_Json();
     ponto += L"f";
     Logar(L"url[" + url + L"] Json_Post2");
-    Resposta_Http r = cliente.Executar(L"POST", url, corpo);
+    Resposta_Http r = cliente.Executar(L"POST", url, corpo, &consumidor);
     if (!r.falhou) ponto += L"g";
     code = r.codigo;
     if (r.falhou) Logar(L"Error on request: [" + r.mensagem + L"] em Json_Post2");
-    else resultado = std::move(r.corpo);
-    charset = r.charset;
+    else resultado = true;
     ponto += L"h";
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro ponto[" + ponto + L"] em Json_Post2", e);
@@ -62,9 +60,9 @@ std::string Json_Post2_Bytes(const std::wstring& url, const std::wstring& json, 
 }
 
 std::wstring Json_Post2(const std::wstring& url, const std::wstring& json, int& code) {
-  std::wstring charset;
-  const std::string bytes = Json_Post2_Bytes(url, json, code, charset);
-  return Texto_Da_Resposta(bytes, charset);
+  Corpo_Em_Memoria resposta;
+  if (!Json_Post2_Fluxo(url, json, code, resposta)) return L"";
+  return Texto_Da_Resposta(resposta.corpo, resposta.charset);
 }
 
 std::wstring Json_Post2_Tellur(const std::wstring& url, const std::wstring& json, int& code, int tentativas) {

@@ -17,10 +17,10 @@ bool Validar_Certificado_HTTPS(const std::wstring& servidor);
 // Json_Post2's connect and read time-out for a URL, in milliseconds.
 int Timeout_Json_Post2(const std::wstring& url);
 
-// Json_Post2 giving the answer's bytes as they came (UTF-8 unless
-// `charset` says otherwise), for answers too large to be held twice.
-std::string Json_Post2_Bytes(const std::wstring& url, const std::wstring& json, int& code,
-                             std::wstring& charset);
+// Json_Post2 handing the answer's bytes to `consumidor` as they arrive, for
+// answers too large to be held: true when the whole answer came.
+class Consumidor_Corpo;
+bool Json_Post2_Fluxo(const std::wstring& url, const std::wstring& json, int& code, Consumidor_Corpo& consumidor);
 
 constexpr int TIMEOUT_JSON_MS = 10000;
 constexpr int TIMEOUT_LOGIN_MS = 30000;

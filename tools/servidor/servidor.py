@@ -62,6 +62,9 @@ MODOS = {
     "status_nok": "the download answers a status other than OK",
     "barras_escapadas": "the download's Base64 has every / written as \\/",
     "resposta_truncada": "the download's answer ends before the length it announces",
+    "corte_no_base64": "the download's answer, announcing no length, ends inside its Base64",
+    "arquivo_primeiro": "the download's \"arquivo\" comes before its other members",
+    "status_recusado": "the download sends the whole file with a status other than OK",
     "monitor_parado": "the monitor answers 503 instead of OK",
     "monitor_minusculo": "the monitor answers ok",
     "monitor_espaco": "the monitor answers OK with a trailing blank",
@@ -155,12 +158,13 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         return self.server.estado
 
     # ------------------------------------------------------------ plumbing
-    def responder(self, status, corpo, tipo="application/json; charset=utf-8", tamanho=None):
+    def responder(self, status, corpo, tipo="application/json; charset=utf-8", tamanho=None, sem_tamanho=False):
         if isinstance(corpo, str):
             corpo = corpo.encode("utf-8")
         self.send_response(status)
         self.send_header("Content-Type", tipo)
-        self.send_header("Content-Length", str(len(corpo) if tamanho is None else tamanho))
+        if not sem_tamanho:  # otherwise the end of the connection ends the body
+            self.send_header("Content-Length", str(len(corpo) if tamanho is None else tamanho))
         self.send_header("Connection", "close")
         self.end_headers()
         if self.command != "HEAD":
@@ -413,9 +417,11 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                 md5 = hashlib.md5(conteudo + b"x").hexdigest()
             if "base64_truncado" in modos:
                 b64 = b64[:-4]
-            texto = json.dumps({"id_webservices": id_ws, "dados": {
-                "status_solicitacao": "OK", "tamanho": tamanho, "checksum": md5, "arquivo": b64}},
-                separators=(",", ":"))
+            status = "ERRO pacote bloqueado (-082)" if "status_recusado" in modos else "OK"
+            membros = [("status_solicitacao", status), ("tamanho", tamanho), ("checksum", md5), ("arquivo", b64)]
+            if "arquivo_primeiro" in modos:
+                membros.insert(0, membros.pop())
+            texto = json.dumps({"id_webservices": id_ws, "dados": dict(membros)}, separators=(",", ":"))
             if "barras_escapadas" in modos:
                 texto = texto.replace("/", "\\/")
             texto = texto.encode("ascii")
@@ -424,6 +430,10 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         if "resposta_truncada" in modos:
             self.responder(200, texto[:len(texto) // 2], tamanho=len(texto))
             return "download truncado"
+        if "corte_no_base64" in modos:
+            inicio = texto.index(b'"arquivo":"') + len(b'"arquivo":"')
+            self.responder(200, texto[:inicio + (len(texto) - inicio) // 2], sem_tamanho=True)
+            return "download cortado no Base64"
         self.responder(200, texto)
         return "download %s %d bytes" % (arquivo, len(conteudo))
 
