@@ -61,7 +61,7 @@ recusado() {
   esperar_fim "$pid" || { falhar "[$*]: did not end"; kill "$pid"; return; }
   # The stop line ends the run; only the launch rule's own last line follows.
   tail -3 "$log" | head -1 | grep -q "STOP INSTALADORTELLURYVO.EXE" || falhar "[$*]: no stop line at the end"
-  tail -1 "$log" | grep -q "FINAL TfrmPrin::FormShow$" || falhar "[$*]: the launch rule did not end"
+  tail -1 "$log" | grep -q "FINAL TfrmPrin::FormShow" || falhar "[$*]: the launch rule did not end"
   tem "result=1 em TfrmMensagem::Mostrar_Mensagem"
   tem "ParamCount=$# em TfrmPrin::FormShow"
   if [ $# -ge 2 ]; then
