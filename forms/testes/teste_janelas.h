@@ -105,18 +105,19 @@ inline std::vector<std::pair<UINT_PTR, std::function<void()>>>& Acoes_Pendentes(
   static std::vector<std::pair<UINT_PTR, std::function<void()>>> v;
   return v;
 }
+inline void CALLBACK Rodar_Acao(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto& pendentes = Acoes_Pendentes();
+  for (auto it = pendentes.begin(); it != pendentes.end(); ++it)
+    if (it->first == id) {
+      auto f = std::move(it->second);
+      pendentes.erase(it);
+      f();
+      return;
+    }
+}
 inline UINT_PTR Depois(int ms, std::function<void()> acao) {
-  UINT_PTR id = SetTimer(nullptr, 0, static_cast<UINT>(ms), [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    auto& pendentes = Acoes_Pendentes();
-    for (auto it = pendentes.begin(); it != pendentes.end(); ++it)
-      if (it->first == id) {
-        auto f = std::move(it->second);
-        pendentes.erase(it);
-        f();
-        return;
-      }
-  });
+  UINT_PTR id = SetTimer(nullptr, 0, static_cast<UINT>(ms), &Rodar_Acao);
   Acoes_Pendentes().emplace_back(id, std::move(acao));
   return id;
 }

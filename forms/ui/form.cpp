@@ -39,6 +39,22 @@ void register_class(WNDPROC proc) {
 // Creation parameters reach WM_NCCREATE through this.
 thread_local Form* t_creating = nullptr;
 
+struct Modal_Ctx {
+  HWND self;
+  std::vector<HWND> disabled;
+};
+
+// The other visible, enabled windows of the thread take no input while a
+// modal form is shown.
+BOOL CALLBACK disable_other(HWND w, LPARAM lp) {
+  auto* c = reinterpret_cast<Modal_Ctx*>(lp);
+  if (w != c->self && IsWindowVisible(w) && IsWindowEnabled(w)) {
+    EnableWindow(w, FALSE);
+    c->disabled.push_back(w);
+  }
+  return TRUE;
+}
+
 RECT window_rect(HWND h) {
   RECT r{};
   if (h != nullptr) GetWindowRect(h, &r);
@@ -207,28 +223,14 @@ void Form::set_main_form() {
 int Form::show_modal() {
   if (hwnd_ == nullptr) throw Falha(L"show_modal sem janela (" + caption_ + L")");
   if (in_modal_loop_) throw Falha(L"show_modal já em curso (" + caption_ + L")");
-  // The other windows of the thread take no input while this one is shown.
-  struct Ctx {
-    HWND self;
-    std::vector<HWND> disabled;
-  } ctx{hwnd_, {}};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* c = reinterpret_cast<Ctx*>(lp);
-        if (w != c->self && IsWindowVisible(w) && IsWindowEnabled(w)) {
-          EnableWindow(w, FALSE);
-          c->disabled.push_back(w);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&ctx));
+  Modal_Ctx ctx{hwnd_, {}};
+  EnumThreadWindows(GetCurrentThreadId(), &disable_other, reinterpret_cast<LPARAM>(&ctx));
   modal_result_ = 0;
   in_modal_loop_ = true;
   HWND before = GetActiveWindow();
   struct Restore {
     Form& f;
-    Ctx& ctx;
+    Modal_Ctx& ctx;
     HWND before;
     ~Restore() {
       // Enable the others before hiding, so that activation returns to them.
