@@ -129,6 +129,8 @@ TfrmPrin::TfrmPrin()
            &pbInstalacao, &edSenha_TellurYvo, &edUsuario_TellurYvo, &stSenha, &stUsuario})
     c->bring_to_front();
   FormCreate();
+  // Designed to stand at the screen's centre, in the size creation gave it.
+  center_on_screen();
 }
 
 TfrmPrin::~TfrmPrin() {

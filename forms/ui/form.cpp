@@ -110,6 +110,11 @@ void Form::set_width(int v) { set_bounds(left(), top(), v, height()); }
 void Form::set_height(int v) { set_bounds(left(), top(), width(), v); }
 void Form::set_client_size(int w, int h) { set_bounds(left(), top(), w, h); }
 
+void Form::center_on_screen() {
+  set_bounds(GetSystemMetrics(SM_CXSCREEN) / 2 - width() / 2, GetSystemMetrics(SM_CYSCREEN) / 2 - height() / 2,
+             width(), height());
+}
+
 void Form::set_bounds(int l, int t, int w, int h) {
   if (hwnd_ == nullptr) return;
   if (!SetWindowPos(hwnd_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE))

@@ -50,6 +50,8 @@ public:
   void set_height(int height);
   void set_bounds(int left, int top, int width, int height);
   void set_client_size(int width, int height);
+  // Centres the form on the primary screen.
+  void center_on_screen();
 
   // The form's colour (paints what no component covers).
   COLORREF color() const noexcept { return color_; }
