@@ -91,11 +91,29 @@ TEST_F(Camada, CloseDentroDoHandlerRodaOGanchoJaEDestroiDepois) {
 }
 
 TEST_F(Camada, SemHandlerRodandoFecharDeForaFechaNaHora) {
+  for (UINT pedido : {static_cast<UINT>(WM_CLOSE), static_cast<UINT>(WM_ENDSESSION)}) {
+    FormDeTeste f;
+    f.show();
+    Bombear(50);
+    EXPECT_TRUE(SendMessageW(f.handle(), WM_QUERYENDSESSION, 0, 0));
+    SendMessageW(f.handle(), pedido, TRUE, 0);
+    EXPECT_EQ(f.fechamentos, 1) << pedido;
+    EXPECT_EQ(f.handle(), nullptr) << pedido;
+    ui::reset_termination();
+  }
+}
+
+TEST_F(Camada, FimDaSessaoDuranteOHandlerEsperaOFimDele) {
   FormDeTeste f;
   f.show();
-  Bombear(50);
-  EXPECT_TRUE(SendMessageW(f.handle(), WM_QUERYENDSESSION, 0, 0));
-  SendMessageW(f.handle(), WM_CLOSE, 0, 0);
+  Bombear(100);
+  int fechamentos_durante = -1;
+  f.fundo.on_click = [&] {
+    SendMessageW(f.handle(), WM_ENDSESSION, TRUE, 0);
+    fechamentos_durante = f.fechamentos;
+  };
+  Clicar_No(f);
+  EXPECT_EQ(fechamentos_durante, 0);
   EXPECT_EQ(f.fechamentos, 1);
   EXPECT_EQ(f.handle(), nullptr);
 }
