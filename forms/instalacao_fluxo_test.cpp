@@ -13,6 +13,7 @@
 #include "configuracao.h"
 #include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
+#include "forms/recursos.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/globais.h"
 #include "foundation/teste_chave.h"
@@ -83,7 +84,7 @@ protected:
     salvo_ko_ = EH_KO_U;
     static bool iniciada = false;
     if (!iniciada) {
-      ui::initialize_application();
+      ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES);
       iniciada = true;
     }
     prin_ = std::make_unique<TfrmPrin>();
@@ -196,7 +197,7 @@ TEST_F(Campos, QuatroCaracteresAposOTrimParamAntesDeTudo) {
 }
 
 TEST_F(Campos, CincoCaracteresPassamComONomeAparado) {
-  Clicar(L"  Abcde \t", L" 12345 ");
+  Clicar(L"  Abcde \t", L" Q1w2e ");
   // The product key and the first event get the trimmed name.
   EXPECT_EQ(Chave(L"TellurYvo_Usuario_U"), L"Abcde");
   EXPECT_EQ(Chave(L"TELLURYVO_USUARIO_U"), L"Abcde");
@@ -216,7 +217,7 @@ TEST_F(Campos, CincoCaracteresPassamComONomeAparado) {
   EXPECT_FALSE(Contem(log(), L"Verificando acesso ao servidor"));
   EXPECT_FALSE(Contem(log(), L"edUsuario_TellurYvo.Text["));
   Esperar_Ociosa();
-  Sem_Segredos(L"12345");
+  Sem_Segredos(L"Q1w2e");
 }
 
 // ---- Against the local installation server.

@@ -178,7 +178,7 @@ private:
   // A notification (WM_COMMAND code) or a colour request from the form.
   virtual void notified(int /*code*/) {}
   virtual HBRUSH colors(HDC /*dc*/) { return nullptr; }
-  static LRESULT CALLBACK subclass_proc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK subclass_proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   HWND hwnd_ = nullptr;
   WNDPROC base_proc_ = nullptr;
   FontSpec font_;

@@ -101,7 +101,7 @@ public:
   }
 
 protected:
-  // Hooks: the first time the form is shown (it is visible then); when it
+  // Hooks: each time the form is shown by show() (it is visible then); when it
   // closes (before it is hidden or destroyed); a key pressed while no control
   // of the form has the focus.
   virtual void on_show() {}
@@ -136,6 +136,7 @@ private:
   std::vector<ChildControl*> children_;  // in tab order
   DrawnControl* hot_ = nullptr;        // under the pointer
   DrawnControl* captured_ = nullptr;   // pressed, gets the moves until released
+  DrawnControl* clicked_ = nullptr;    // pressed with the left button
   ChildControl* last_focus_ = nullptr;
   bool main_form_ = false;
   bool shown_once_ = false;
