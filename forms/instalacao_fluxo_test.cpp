@@ -22,46 +22,32 @@
 
 namespace {
 
-// Answers every message window of this process with Enter, as a user would
-// press it, once the window shows.
+// Answers the message window with Enter, as a user would press it, each
+// time it shows. Only calls that send no message to the window's thread:
+// that thread may be waiting for this one.
 class Respondedor {
 public:
-  Respondedor() : t_([this] { Laco(); }) {}
+  explicit Respondedor(HWND janela) : janela_(janela), t_([this] { Laco(); }) {}
   ~Respondedor() {
     parar_ = true;
     t_.join();
   }
   Respondedor(const Respondedor&) = delete;
   Respondedor& operator=(const Respondedor&) = delete;
-  int respostas() const { return respostas_; }
 
 private:
-  static BOOL CALLBACK Achar(HWND h, LPARAM lp) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    wchar_t titulo[64] = {};
-    GetWindowTextW(h, titulo, 64);
-    if (pid == GetCurrentProcessId() && IsWindowVisible(h) && std::wstring(titulo) == L"frmMensagem") {
-      *reinterpret_cast<HWND*>(lp) = h;
-      return FALSE;
-    }
-    return TRUE;
-  }
   void Laco() {
     while (!parar_) {
-      HWND h = nullptr;
-      EnumWindows(Achar, reinterpret_cast<LPARAM>(&h));
-      if (h) {
-        PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
-        ++respostas_;
+      if (IsWindowVisible(janela_)) {
+        PostMessageW(janela_, WM_KEYDOWN, VK_RETURN, 0);
         // One Enter per showing: wait until it has gone.
-        for (int i = 0; i < 200 && IsWindowVisible(h) && !parar_; ++i) Sleep(20);
+        for (int i = 0; i < 500 && IsWindowVisible(janela_) && !parar_; ++i) Sleep(10);
       }
-      Sleep(20);
+      Sleep(10);
     }
   }
+  HWND janela_;
   std::atomic<bool> parar_{false};
-  std::atomic<int> respostas_{0};
   std::thread t_;
 };
 
@@ -87,6 +73,9 @@ protected:
       ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES);
       iniciada = true;
     }
+    // The installer's own name and family: its requests go as the
+    // installer's do.
+    globais_ = std::make_unique<rede::Globais>();
     prin_ = std::make_unique<TfrmPrin>();
     mensagem_ = std::make_unique<TfrmMensagem>();
     // Another test process of the same program counts as a second
@@ -97,6 +86,7 @@ protected:
   void TearDown() override {
     mensagem_.reset();
     prin_.reset();
+    globais_.reset();
     ui::reset_termination();
     ui::set_screen_cursor(ui::cursor_default);
     EH_MAQUINA_DESENVOLVIMENTO_U = salvo_desenvolvimento_;
@@ -109,7 +99,7 @@ protected:
   void Clicar(const std::wstring& usuario, const std::wstring& senha) {
     prin_->edUsuario_TellurYvo.set_text(usuario);
     prin_->edSenha_TellurYvo.set_text(senha);
-    Respondedor r;
+    Respondedor r(mensagem_->handle());
     prin_->run_handler(L"imInstalarClick", [this] { prin_->imInstalarClick(); });
   }
 
@@ -155,6 +145,7 @@ protected:
       EXPECT_FALSE(Contem(tudo, k)) << "secret in the log: " << Para_std_string_UTF8(k);
   }
 
+  std::unique_ptr<rede::Globais> globais_;
   std::unique_ptr<TfrmPrin> prin_;
   std::unique_ptr<TfrmMensagem> mensagem_;
   bool salvo_desenvolvimento_ = false, salvo_ko_ = false;
@@ -229,7 +220,7 @@ TEST_F(Servidor, RecusaPelaFlagComONomeComoDigitadoNoLog) {
     std::wstring usuario, senha, mensagem;
   } casos[] = {
       // Unknown password: the server's refusal sets the flag.
-      {L"  ana  ", L"Zq9-senha-errada", INVALIDO},
+      {L"  Senha.Longa  ", L"Zq9-senha-errada", INVALIDO},
       {L"desconhecido", L"Zq9-outra-senha", INVALIDO},
       // A user without an operation leaves it clear.
       {L" sem.operacao", L"segredo", SEM_OPERACAO},
@@ -254,12 +245,14 @@ TEST_F(Servidor, RecusaPelaFlagComONomeComoDigitadoNoLog) {
     EXPECT_EQ(Chave(L"TELLURYVO_Operacao_U"), L"<nada>");
     // The events the server received carry the trimmed name.
     bool evento_com_nome = false;
+    std::string vistos;
     for (const auto& p : pedidos.novos(3)) {
-      const std::string corpo = p.value("corpo", p.value("body", std::string()));
+      vistos += p.dump() + "\n";
+      const std::string corpo = p.value("corpo", std::string());
       if (corpo.find("imInstalarClick [" + Para_std_string_UTF8(aparado) + "] vers") != std::string::npos)
         evento_com_nome = true;
     }
-    EXPECT_TRUE(evento_com_nome);
+    EXPECT_TRUE(evento_com_nome) << vistos;
     // Back to idle for another try, fields as typed.
     EXPECT_EQ(prin_->lblPasso.caption(), L"");
     EXPECT_EQ(prin_->pbInstalacao.position(), 0);
