@@ -14,10 +14,13 @@
 #include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
 #include "forms/recursos.h"
+#include "foundation/arquivos.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/globais.h"
 #include "foundation/teste_chave.h"
 #include "foundation/texto.h"
+#include "services/nome_servico.h"
+#include "services/servicos.h"
 #include "webservices/testes/rede.h"
 
 namespace {
@@ -331,6 +334,90 @@ TEST_F(Servidor, FalhaDaInstalacaoComONomeAparadoEFechamento) {
   EXPECT_GT(stop, Posicao(linha_14821));
   EXPECT_EQ(ui::screen_cursor(), ui::cursor_default);
   Sem_Segredos(L"Zq9-senha-errada");
+}
+
+// ---- A whole run in a host of its own: it leaves the agent's service running.
+
+class Instalacao : public Fluxo {
+protected:
+  void SetUp() override {
+    Fluxo::SetUp();
+    // Where the installer itself (of the agent family) puts the programs.
+    salvo_programa_ = DIR_PROGRAMA_U;
+    salvo_servico_ = CAMINHO_SRVTELLURYVO_EXE_U;
+    DIR_PROGRAMA_U = DIR_PROGRAM_FILES_TELLUR_U();
+    CAMINHO_SRVTELLURYVO_EXE_U = DIR_PROGRAMA_U + NOME_SRVTELLURYVO_EXE_U;
+  }
+  void TearDown() override {
+    DIR_PROGRAMA_U = salvo_programa_;
+    CAMINHO_SRVTELLURYVO_EXE_U = salvo_servico_;
+    Fluxo::TearDown();
+  }
+  void Nova_Janela() {
+    mensagem_.reset();
+    prin_.reset();
+    prin_ = std::make_unique<TfrmPrin>();
+    mensagem_ = std::make_unique<TfrmMensagem>();
+    ui::reset_termination();
+    iso_.limpar();
+  }
+  std::wstring salvo_programa_, salvo_servico_;
+};
+
+TEST_F(Instalacao, CompletaEDepoisJaInstalado) {
+  const std::wstring senha = L"uma senha de quarenta e oito ou mais bytes: 0123456789";
+  const std::wstring servico = NomeDoServico(NOME_SRVTELLURYVO_EXE_U);
+  ASSERT_FALSE(ExisteServico(servico));
+  Clicar(L" Senha.Longa ", senha);
+
+  EXPECT_EQ(Mensagens(), std::vector<std::wstring>{Juntar({L"Instala\u00E7\u00E3o conclu\u00EDda com sucesso!", L"",
+                                                           L"Efetue login TellurYvo para iniciar sua jornada"})});
+  for (const wchar_t* linha :
+       {L"OK Usuario_Valido operacao[operacao04] em imInstalarClick", L"FINAL result=TRUE Instalar_TellurYvo_EXE",
+        L"NOT ExisteServico em Instalar_srvTellurYvo", L"OK InstalarServico em Instalar_srvTellurYvo",
+        L"FINAL result=TRUE Instalar_srvTellurYvo", L"OK IniciarServico em Instalar_TellurYvo",
+        L"FINAL result=TRUE Instalar_TellurYvo", L"Instalar_TellurYvo=true em imInstalarClick",
+        L"pbInstalacao->Position=20 max=21 [95% Iniciando] em Atualizar_Progresso"})
+    EXPECT_TRUE(Tem_Linha(linha)) << Para_std_string_UTF8(linha);
+  EXPECT_FALSE(Contem(log(), L"pbInstalacao->Position=21"));
+  EXPECT_FALSE(Contem(log(), L"Erro ["));
+  EXPECT_EQ(Chave(L"TELLURYVO_Operacao_U"), L"operacao04");
+  EXPECT_EQ(Chave(L"TELLURYVO_SERVIDOR_U"), configuracao::SERVIDOR_TELLURYVO_U);
+  EXPECT_EQ(Chave(L"TELLURYVO_Usuario_U"), L"Senha.Longa");
+  EXPECT_TRUE(Existe_Arquivo(DIR_PROGRAMA_U + L"TELLURYVO.EXE"));
+  EXPECT_TRUE(Existe_Arquivo(DIR_PROGRAMA_U + L"SRVTELLURYVO.EXE"));
+  for (const wchar_t* f : {L"TELLURYVO.EXE", L"TELLURYVO.zip", L"SRVTELLURYVO.EXE", L"SRVTELLURYVO.zip"})
+    EXPECT_FALSE(Existe_Arquivo(DIR_DADOS_EMPRESA_U + f)) << Para_std_string_UTF8(f);
+  EXPECT_TRUE(ServicoRodando(servico));
+  EXPECT_TRUE(Servico_Start_ssAutomatic(servico));
+  const size_t stop = log().find(L" STOP " + NOME_EXE_U);
+  ASSERT_NE(stop, std::wstring::npos);
+  EXPECT_GT(Posicao(L"FINAL imInstalarClick"), stop);
+  Sem_Segredos(senha);
+
+  // The agent's service runs now: a new attempt stops before validating.
+  Nova_Janela();
+  Clicar(L"  Senha.Longa  ", senha);
+  EXPECT_EQ(Mensagens(),
+            std::vector<std::wstring>{Juntar(
+                {L"KoLogin j\u00E1 est\u00E1 instalado.", L"", L"N\u00E3o \u00E9 poss\u00EDvel realizar a instala\u00E7\u00E3o.",
+                 L"", L"Se precisa re-instalar,", L"solicite suporte informando o c\u00F3digo de erro [12398]", L"",
+                 L"Informe tamb\u00E9m seu usu\u00E1rio \"Senha.Longa\" e \"" + HOSTNAME_U + L"\""})});
+  const std::wstring evento = L" KoLogin_Enviar_Evento_U [Estah_Instalado em imInstalarClick] em Enviar_Evento\r\n";
+  const std::wstring depois = L" KoLogin_Enviar_Evento_U [Ap\u00F3s Desinstalar_KoLogin em imInstalarClick] em Enviar_Evento\r\n";
+  const std::wstring l = log();
+  const size_t primeiro = l.find(evento), meio = l.find(depois);
+  ASSERT_NE(primeiro, std::wstring::npos);
+  ASSERT_NE(meio, std::wstring::npos);
+  EXPECT_LT(primeiro, meio);
+  EXPECT_NE(l.find(evento, meio), std::wstring::npos);
+  EXPECT_TRUE(Tem_Linha(L"DESENVOLVER  Desinstalar_KoLogin"));
+  EXPECT_TRUE(Tem_Linha(L"Estah_Instalado=true em imInstalarClick"));
+  EXPECT_FALSE(Contem(l, L"Validando usu\u00E1rio"));
+  EXPECT_FALSE(Contem(l, L"Usuario_Valido"));
+  EXPECT_EQ(prin_->lblPasso.caption(), L"");
+  EXPECT_EQ(prin_->pbInstalacao.position(), 0);
+  Esperar_Ociosa();
 }
 
 }  // namespace
