@@ -3,6 +3,7 @@
 // server at all, "Servidor" against the local installation server.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <sddl.h>
 
 #include <atomic>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "foundation/globais.h"
 #include "foundation/teste_chave.h"
 #include "foundation/texto.h"
+#include "foundation/win/registry.h"
 #include "services/nome_servico.h"
 #include "services/servicos.h"
 #include "webservices/testes/rede.h"
@@ -212,6 +214,44 @@ TEST_F(Campos, CincoCaracteresPassamComONomeAparado) {
   EXPECT_FALSE(Contem(log(), L"edUsuario_TellurYvo.Text["));
   Esperar_Ociosa();
   Sem_Segredos(L"Q1w2e");
+}
+
+// The product key readable but not writable, as for a user without
+// administrator rights.
+void Chave_Somente_Leitura(const std::wstring& chave, bool somente_leitura) {
+  RegKey k;
+  ASSERT_EQ(win::open_key(HKEY_LOCAL_MACHINE, chave, WRITE_DAC | READ_CONTROL, k), ERROR_SUCCESS);
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      somente_leitura ? L"D:P(A;;KR;;;WD)" : L"D:P(A;;KA;;;WD)", SDDL_REVISION_1, &sd, nullptr));
+  const LONG r = RegSetKeySecurity(k.get(), DACL_SECURITY_INFORMATION, sd);
+  LocalFree(sd);
+  ASSERT_EQ(r, ERROR_SUCCESS);
+}
+
+TEST_F(Campos, OperacaoQueNaoFicaNaChaveDoProdutoPara35128) {
+  ASSERT_NE(Chave(L"EH_KO_U"), L"<nada>") << "the window's start-up made the key";
+  Chave_Somente_Leitura(chave_, true);
+  bool resultado = true;
+  {
+    Respondedor r(mensagem_->handle());
+    prin_->run_handler(L"teste", [&] { resultado = prin_->Instalar_TellurYvo(L"operacao01"); });
+  }
+  Chave_Somente_Leitura(chave_, false);
+  EXPECT_FALSE(resultado);
+  EXPECT_EQ(Mensagens(), std::vector<std::wstring>{Juntar({L"Erro de instala\u00E7\u00E3o.", L"",
+                                                           L"Sem direitos de administrador local.", L"",
+                                                           L"Solicite suporte informando o c\u00F3digo de erro [35128]"})});
+  const std::wstring linha = L"Erro 35128 not GravarChaveTELLUR operacao em Instalar_TellurYvo";
+  EXPECT_TRUE(Tem_Linha(linha));
+  EXPECT_TRUE(Contem(log(), L" KoLogin_Enviar_Evento_U [" + linha + L"] em Enviar_Evento\r\n"));
+  EXPECT_TRUE(Tem_Linha(L"TELLURYVO_Operacao_U[?] em Instalar_TellurYvo"));
+  EXPECT_TRUE(Tem_Linha(L"pbInstalacao->Position=1 max=21 [4% ] em Atualizar_Progresso"));
+  EXPECT_TRUE(Tem_Linha(L"FINAL result=FALSE Instalar_TellurYvo"));
+  // Nothing further: no folder, no download.
+  EXPECT_FALSE(Contem(log(), L"Instalando"));
+  EXPECT_FALSE(Contem(log(), L"Instalar_TellurYvo_EXE"));
+  EXPECT_EQ(Chave(L"TELLURYVO_Operacao_U"), L"<nada>");
 }
 
 // ---- Against the local installation server.
