@@ -126,7 +126,7 @@ RODANDO_AUTO = {"estado": 4, "inicio": 2}
 def caso(nome, **k):
     c = dict(nome=nome, modos=[], antes=[], usuario=USUARIO, senha=SENHA, enter=False, durante=[],
              tentativas=[], mensagens=[M_SUCESSO], fecha=True, instalado=TUDO, servico=RODANDO_AUTO,
-             eventos=None, linhas=[], operacao=OPERACAO, chave=True, downloads=None)
+             eventos=None, linhas=[], operacao=OPERACAO, terceiro="x", chave=True, downloads=None)
     c.update(k)
     return c
 
@@ -176,6 +176,12 @@ CASOS = [
          linhas=["NOT KoLogin_Login_U em Usuario_Valido", "NOK Usuario_Valido em imInstalarClick"]),
     caso("senha_errada", senha="Girassol#2025", mensagens=[M_INVALIDO], fecha=False, instalado=NADA,
          servico="ausente", chave=False, downloads=0),
+    # The client firm's mode has no install request: every user is refused,
+    # and no event is sent.
+    caso("modo_kologin", terceiro="KOLOGIN", mensagens=[M_SEM_OPERACAO], fecha=False, instalado=NADA,
+         servico="ausente", chave=False, downloads=0, eventos=[],
+         linhas=["TELLURYVO_Servidor_U()[instalacao.kologin.example] em imInstalarClick",
+                 "NOK Usuario_Valido em imInstalarClick"]),
     caso("usuario_sem_operacao", usuario="sem.operacao", mensagens=[M_SEM_OPERACAO], fecha=False,
          instalado=NADA, servico="ausente", chave=False, downloads=0),
     caso("recusa_073", modos=["recusar_073"], mensagens=[M_SEM_OPERACAO], fecha=False, instalado=NADA,
@@ -424,7 +430,7 @@ def rodar(h, c):
         h.preparar(a)
     log = os.path.join(h.dados, "INSTALADORTELLURYVO.LOG")
     cond = condutor.Condutor(h.instalador, log)
-    parametros = ["C:\\" + PASTA_SETUP, h.cache.get("CODIGO_LANCAMENTO", "908172"), "x"]
+    parametros = ["C:\\" + PASTA_SETUP, h.cache.get("CODIGO_LANCAMENTO", "908172"), c["terceiro"]]
     try:
         cond.iniciar(parametros)
         for t in c["tentativas"]:
