@@ -2,11 +2,11 @@
 // start-up passes run as the static start-up of the globals' unit.
 #include <windows.h>
 
-#include <commctrl.h>
-
-#include "foundation/falha.h"
+#include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
-#include "forms/ui/window.h"
+#include "forms/recursos.h"
+#include "forms/ui/application.h"
+#include "foundation/falha.h"
 
 namespace {
 void Mostrar_Erro(const std::wstring& mensagem) {
@@ -16,15 +16,16 @@ void Mostrar_Erro(const std::wstring& mensagem) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&icc);
+    ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES);
+    // The first form made is the application's main form.
     TfrmPrin principal;
-    principal.show();
-    ui::run_message_loop();
+    TfrmMensagem mensagem;
+    ui::run_message_loop(principal);
   } catch (const std::exception& e) {
     Mostrar_Erro(Mensagem_Da_Excecao(e));
   } catch (...) {
     Mostrar_Erro(L"");
   }
+  ui::finalize_application();
   return 0;
 }

@@ -1,0 +1,342 @@
+// The installation flow's early ends and its use of the user name, on the
+// real main and message windows, inside isolated test hosts: "Campos" with no
+// server at all, "Servidor" against the local installation server.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "configuracao.h"
+#include "forms/mensagem_f.h"
+#include "forms/prin_f.h"
+#include "foundation/chave_tellur.h"
+#include "foundation/globais.h"
+#include "foundation/teste_chave.h"
+#include "foundation/texto.h"
+#include "webservices/testes/rede.h"
+
+namespace {
+
+// Answers every message window of this process with Enter, as a user would
+// press it, once the window shows.
+class Respondedor {
+public:
+  Respondedor() : t_([this] { Laco(); }) {}
+  ~Respondedor() {
+    parar_ = true;
+    t_.join();
+  }
+  Respondedor(const Respondedor&) = delete;
+  Respondedor& operator=(const Respondedor&) = delete;
+  int respostas() const { return respostas_; }
+
+private:
+  static BOOL CALLBACK Achar(HWND h, LPARAM lp) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    wchar_t titulo[64] = {};
+    GetWindowTextW(h, titulo, 64);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(h) && std::wstring(titulo) == L"frmMensagem") {
+      *reinterpret_cast<HWND*>(lp) = h;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  void Laco() {
+    while (!parar_) {
+      HWND h = nullptr;
+      EnumWindows(Achar, reinterpret_cast<LPARAM>(&h));
+      if (h) {
+        PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
+        ++respostas_;
+        // One Enter per showing: wait until it has gone.
+        for (int i = 0; i < 200 && IsWindowVisible(h) && !parar_; ++i) Sleep(20);
+      }
+      Sleep(20);
+    }
+  }
+  std::atomic<bool> parar_{false};
+  std::atomic<int> respostas_{0};
+  std::thread t_;
+};
+
+std::wstring Juntar(std::initializer_list<std::wstring> linhas) {
+  std::wstring r;
+  bool primeira = true;
+  for (const auto& l : linhas) {
+    if (!primeira) r += L"\n";
+    r += l;
+    primeira = false;
+  }
+  return r;
+}
+
+class Fluxo : public ChaveIsolada {
+protected:
+  void SetUp() override {
+    ChaveIsolada::SetUp();
+    salvo_desenvolvimento_ = EH_MAQUINA_DESENVOLVIMENTO_U;
+    salvo_ko_ = EH_KO_U;
+    static bool iniciada = false;
+    if (!iniciada) {
+      ui::initialize_application();
+      iniciada = true;
+    }
+    prin_ = std::make_unique<TfrmPrin>();
+    mensagem_ = std::make_unique<TfrmMensagem>();
+    // Another test process of the same program counts as a second
+    // instance: its quit request is not ours.
+    ui::reset_termination();
+    iso_.limpar();
+  }
+  void TearDown() override {
+    mensagem_.reset();
+    prin_.reset();
+    ui::reset_termination();
+    ui::set_screen_cursor(ui::cursor_default);
+    EH_MAQUINA_DESENVOLVIMENTO_U = salvo_desenvolvimento_;
+    EH_KO_U = salvo_ko_;
+    ChaveIsolada::TearDown();
+  }
+
+  // A click on the install image with the fields as given, every message
+  // answered with Enter.
+  void Clicar(const std::wstring& usuario, const std::wstring& senha) {
+    prin_->edUsuario_TellurYvo.set_text(usuario);
+    prin_->edSenha_TellurYvo.set_text(senha);
+    Respondedor r;
+    prin_->run_handler(L"imInstalarClick", [this] { prin_->imInstalarClick(); });
+  }
+
+  std::wstring log() const { return Texto_De_UTF8(iso_.log()); }
+  bool Tem_Linha(const std::wstring& texto) const { return Contem(log(), L" " + texto + L"\r\n"); }
+  size_t Posicao(const std::wstring& texto) const { return log().find(L" " + texto + L"\r\n"); }
+
+  // The texts the message window showed, in order, lines joined by "\n".
+  std::vector<std::wstring> Mensagens() const {
+    const std::wstring l = log();
+    const std::wstring inicio = L" mensagem[", fim = L"] TfrmMensagem.Mostrar_Mensagem\r\n";
+    std::vector<std::wstring> r;
+    for (size_t i = l.find(inicio); i != std::wstring::npos; i = l.find(inicio, i + 1)) {
+      const size_t a = i + inicio.size();
+      const size_t b = l.find(fim, a);
+      if (b == std::wstring::npos) break;
+      std::wstring t = l.substr(a, b - a);
+      for (size_t p = t.find(L"\r\n"); p != std::wstring::npos; p = t.find(L"\r\n", p)) t.erase(p, 1);
+      r.push_back(t);
+    }
+    return r;
+  }
+
+  std::wstring Chave(const std::wstring& nome) const { return LerChaveTELLUR2(nome, L"<nada>"); }
+
+  // The window is back to idle: it takes input, no hourglass, the bar hidden.
+  void Esperar_Ociosa() const {
+    EXPECT_TRUE(prin_->enabled());
+    EXPECT_EQ(ui::screen_cursor(), ui::cursor_default);
+    EXPECT_FALSE(prin_->pbInstalacao.visible());
+    EXPECT_TRUE(Tem_Linha(L"FINAL imInstalarClick"));
+  }
+
+  // Nothing secret in either log.
+  void Sem_Segredos(const std::wstring& senha) const {
+    const std::wstring tudo = log() + Texto_De_UTF8(iso_.erros());
+    if (!Trim(senha).empty()) {
+      EXPECT_FALSE(Contem(tudo, Trim(senha))) << "password in the log";
+    }
+    for (const wchar_t* k : {configuracao::KEY_TELLUR_YVO_V2_U, configuracao::KEY_KOLOGIN_TELLUR_V2_U,
+                             configuracao::KEY_KOLOGIN_TELLUR_V1_U, configuracao::KEY_RELAT_KO_V1_U,
+                             configuracao::KEY_TRANSFERE_DADOS_KO_V1_U, configuracao::CODIGO_LANCAMENTO})
+      EXPECT_FALSE(Contem(tudo, k)) << "secret in the log: " << Para_std_string_UTF8(k);
+  }
+
+  std::unique_ptr<TfrmPrin> prin_;
+  std::unique_ptr<TfrmMensagem> mensagem_;
+  bool salvo_desenvolvimento_ = false, salvo_ko_ = false;
+};
+
+const std::wstring PREENCHA = L"Preencha seu usu\u00E1rio e senha";
+const std::wstring SEM_INTERNET =
+    L"Voc\u00EA est\u00E1 sem acesso a Internet.\n\nN\u00E3o \u00E9 poss\u00EDvel realizar a instala\u00E7\u00E3o.";
+const std::wstring INVALIDO = L"Usu\u00E1rio inv\u00E1lido.";
+const std::wstring SEM_OPERACAO = L"Usu\u00E1rio n\u00E3o possue opera\u00E7\u00E3o.";
+
+// ---- No server in the host: nothing answers, every connection is refused.
+
+class Campos : public Fluxo {};
+
+TEST_F(Campos, QuatroCaracteresAposOTrimParamAntesDeTudo) {
+  struct Caso {
+    std::wstring usuario, senha;
+  } casos[] = {
+      {L"abcd", L"segredo1"},         {L"  abcd  ", L"segredo1"},  {L"\tabcd\t", L"segredo1"},
+      {L"ana.silva", L"abcd"},        {L"ana.silva", L"  abcd "},  {L"", L""},
+      {L"    ", L"        "},         {L"ab cd", L"abcd"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(Para_std_string_UTF8(L"[" + c.usuario + L"] [" + c.senha + L"]"));
+    iso_.limpar();
+    Clicar(c.usuario, c.senha);
+    EXPECT_EQ(Mensagens(), std::vector<std::wstring>{PREENCHA});
+    EXPECT_TRUE(Tem_Linha(L"imInstalarClick"));
+    // Nothing written, nothing asked of the network.
+    EXPECT_EQ(Chave(L"TellurYvo_Usuario_U"), L"<nada>");
+    EXPECT_EQ(Chave(L"DIREXE_INSTALADOR"), L"<nada>");
+    EXPECT_FALSE(Contem(log(), L"em imInstalarClick"));
+    EXPECT_FALSE(Contem(log(), L"Enviar_Evento"));
+    Esperar_Ociosa();
+    // The fields stay as typed for another try.
+    EXPECT_EQ(prin_->edUsuario_TellurYvo.text(), c.usuario);
+    EXPECT_EQ(prin_->edSenha_TellurYvo.text(), c.senha);
+  }
+}
+
+TEST_F(Campos, CincoCaracteresPassamComONomeAparado) {
+  Clicar(L"  Abcde \t", L" 12345 ");
+  // The product key and the first event get the trimmed name.
+  EXPECT_EQ(Chave(L"TellurYvo_Usuario_U"), L"Abcde");
+  EXPECT_EQ(Chave(L"TELLURYVO_USUARIO_U"), L"Abcde");
+  EXPECT_EQ(Chave(L"DIREXE_INSTALADOR"), DIR_EXE_U);
+  EXPECT_TRUE(Tem_Linha(L"TELLURYVO_Servidor_U()[" + std::wstring(configuracao::SERVIDOR_TELLURYVO_U) +
+                        L"] em imInstalarClick"));
+  EXPECT_TRUE(Contem(log(), L" KoLogin_Enviar_Evento_U [imInstalarClick [Abcde] vers\u00E3o:" + VERSAO_U +
+                                L"] em Enviar_Evento\r\n"));
+  // No connectivity check answers here: the first progress step, then the
+  // window back as it was.
+  EXPECT_TRUE(Tem_Linha(L"pbInstalacao->Position=1 max=21 [4% Verificando acesso a Internet] em Atualizar_Progresso"));
+  EXPECT_TRUE(Tem_Linha(L"NOT Conectado_Internet_f em imInstalarClick"));
+  EXPECT_EQ(Mensagens(), std::vector<std::wstring>{SEM_INTERNET});
+  EXPECT_EQ(prin_->lblPasso.caption(), L"");
+  EXPECT_EQ(prin_->pbInstalacao.position(), 0);
+  EXPECT_LT(Posicao(L"NOT Conectado_Internet_f em imInstalarClick"), Posicao(L"FINAL imInstalarClick"));
+  EXPECT_FALSE(Contem(log(), L"Verificando acesso ao servidor"));
+  EXPECT_FALSE(Contem(log(), L"edUsuario_TellurYvo.Text["));
+  Esperar_Ociosa();
+  Sem_Segredos(L"12345");
+}
+
+// ---- Against the local installation server.
+
+class Servidor : public Fluxo {};
+
+TEST_F(Servidor, RecusaPelaFlagComONomeComoDigitadoNoLog) {
+  struct Caso {
+    std::wstring usuario, senha, mensagem;
+  } casos[] = {
+      // Unknown password: the server's refusal sets the flag.
+      {L"  ana  ", L"Zq9-senha-errada", INVALIDO},
+      {L"desconhecido", L"Zq9-outra-senha", INVALIDO},
+      // A user without an operation leaves it clear.
+      {L" sem.operacao", L"segredo", SEM_OPERACAO},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(Para_std_string_UTF8(c.usuario));
+    iso_.limpar();
+    rede::Pedidos pedidos;
+    Clicar(c.usuario, c.senha);
+    const std::wstring aparado = Trim(c.usuario);
+    EXPECT_EQ(Mensagens(), std::vector<std::wstring>{c.mensagem});
+    EXPECT_TRUE(Tem_Linha(L"Com_Acesso_ao_Servidor em imInstalarClick"));
+    EXPECT_TRUE(Tem_Linha(L"pbInstalacao->Position=3 max=21 [14% Validando usu\u00E1rio] em Atualizar_Progresso"));
+    // As typed in this one line; lower-cased, untrimmed, to the request.
+    EXPECT_TRUE(Tem_Linha(L"edUsuario_TellurYvo.Text[" + c.usuario + L"] em imInstalarClick"));
+    EXPECT_TRUE(Tem_Linha(L"NOT KoLogin_Login_U em Usuario_Valido"));
+    EXPECT_TRUE(Tem_Linha(L"FINAL result=FALSE operacao[] Usuario_Valido"));
+    EXPECT_TRUE(Tem_Linha(L"NOK Usuario_Valido em imInstalarClick"));
+    EXPECT_TRUE(Contem(log(), L" KoLogin_Enviar_Evento_U [NOK Usuario_Valido em imInstalarClick] em Enviar_Evento\r\n"));
+    EXPECT_TRUE(Contem(log(), L" KoLogin_Enviar_Evento_U [imInstalarClick [" + aparado + L"] vers\u00E3o:"));
+    EXPECT_EQ(Chave(L"TellurYvo_Usuario_U"), aparado);
+    EXPECT_EQ(Chave(L"TELLURYVO_Operacao_U"), L"<nada>");
+    // The events the server received carry the trimmed name.
+    bool evento_com_nome = false;
+    for (const auto& p : pedidos.novos(3)) {
+      const std::string corpo = p.value("corpo", p.value("body", std::string()));
+      if (corpo.find("imInstalarClick [" + Para_std_string_UTF8(aparado) + "] vers") != std::string::npos)
+        evento_com_nome = true;
+    }
+    EXPECT_TRUE(evento_com_nome);
+    // Back to idle for another try, fields as typed.
+    EXPECT_EQ(prin_->lblPasso.caption(), L"");
+    EXPECT_EQ(prin_->pbInstalacao.position(), 0);
+    EXPECT_EQ(prin_->edUsuario_TellurYvo.text(), c.usuario);
+    Esperar_Ociosa();
+    Sem_Segredos(c.senha);
+  }
+}
+
+TEST_F(Servidor, EstacaoDeDesenvolvimentoAceitaTodosNosDoisModos) {
+  EH_MAQUINA_DESENVOLVIMENTO_U = true;
+  for (bool ko : {false, true}) {
+    for (const wchar_t* usuario : {L"ana", L"ninguem.aqui"}) {
+      SCOPED_TRACE(std::string(ko ? "KO " : "") + Para_std_string_UTF8(usuario));
+      EH_KO_U = ko;
+      iso_.limpar();
+      std::wstring operacao = L"antes";
+      bool recusado = true;
+      EXPECT_TRUE(prin_->Usuario_Valido(usuario, L"Zq9-senha-errada", operacao, recusado));
+      EXPECT_EQ(operacao, L"VERIRERORI");
+      EXPECT_TRUE(Tem_Linha(L"TELLURYVO_Servidor_U()[" +
+                            std::wstring(ko ? configuracao::SERVIDOR_KOLOGIN_U : configuracao::SERVIDOR_TELLURYVO_U) +
+                            L"] em Usuario_Valido"));
+      EXPECT_TRUE(Tem_Linha(L"NOT KoLogin_Login_U em Usuario_Valido"));
+      EXPECT_TRUE(Tem_Linha(L"FINAL result=TRUE operacao[VERIRERORI] Usuario_Valido"));
+      Sem_Segredos(L"Zq9-senha-errada");
+    }
+  }
+  // Off the developer workstation the same request is refused.
+  EH_MAQUINA_DESENVOLVIMENTO_U = false;
+  EH_KO_U = false;
+  std::wstring operacao;
+  bool recusado = false;
+  EXPECT_FALSE(prin_->Usuario_Valido(L"ana", L"Zq9-senha-errada", operacao, recusado));
+  EXPECT_EQ(operacao, L"");
+  EXPECT_TRUE(recusado);
+  // A good login answers the server's operation.
+  EXPECT_TRUE(prin_->Usuario_Valido(L"  ANA", L" segredo ", operacao, recusado));
+  EXPECT_EQ(operacao, L"operacao01");
+  EXPECT_TRUE(Tem_Linha(L"operacao[operacao01] Usuario_Valido"));
+}
+
+// On the developer workstation a wrong password passes, so the run reaches
+// the installation proper; the server has no package for the made-up
+// operation, so it fails and the installer closes.
+TEST_F(Servidor, FalhaDaInstalacaoComONomeAparadoEFechamento) {
+  EH_MAQUINA_DESENVOLVIMENTO_U = true;
+  Clicar(L"  Ana.Teste  ", L"Zq9-senha-errada");
+  EXPECT_TRUE(Tem_Linha(L"edUsuario_TellurYvo.Text[  Ana.Teste  ] em imInstalarClick"));
+  EXPECT_TRUE(Tem_Linha(L"OK Usuario_Valido operacao[verirerori] em imInstalarClick"));
+  EXPECT_TRUE(Contem(log(), L" KoLogin_Enviar_Evento_U [OK Usuario_Valido operacao[verirerori] em imInstalarClick]"));
+  EXPECT_EQ(Chave(L"TELLURYVO_Usuario_U"), L"Ana.Teste");
+  EXPECT_EQ(Chave(L"TELLURYVO_Operacao_U"), L"verirerori");
+  EXPECT_TRUE(Tem_Linha(L"Erro [89274] NOT Download_arquivo_u em Instalar_TellurYvo_EXE"));
+  EXPECT_TRUE(Tem_Linha(L"Erro 84245 NOK Instalar_KoLogin em Instalar_TellurYvo"));
+  EXPECT_TRUE(Tem_Linha(L"FINAL result=FALSE Instalar_TellurYvo"));
+  const std::wstring linha_14821 =
+      L"ERRO! Instala\u00E7\u00E3o n\u00E3o conclu\u00EDda. c\u00F3digo de erro [14821] em imInstalarClick";
+  EXPECT_TRUE(Tem_Linha(linha_14821));
+  EXPECT_TRUE(Contem(log(), L" KoLogin_Enviar_Evento_U [" + linha_14821 + L"] em Enviar_Evento\r\n"));
+  // The event goes before its log line.
+  EXPECT_LT(log().find(L" KoLogin_Enviar_Evento_U [" + linha_14821), Posicao(linha_14821));
+  EXPECT_FALSE(Contem(log(), L"Instalar_srvTellurYvo"));
+  const std::vector<std::wstring> esperadas = {
+      Juntar({L"Erro de instala\u00E7\u00E3o.", L"", L"N\u00E3o foi poss\u00EDvel realizar download de arquivo.", L"",
+              L"Solicite suporte informando o c\u00F3digo de erro [89274]"}),
+      Juntar({L"Aten\u00E7\u00E3o! Instala\u00E7\u00E3o n\u00E3o conclu\u00EDda", L"", L"N\u00E3o ser\u00E1 poss\u00EDvel logar", L"",
+              L"Solicite suporte informando o c\u00F3digo de erro [14821]", L"",
+              L"Informe tamb\u00E9m seu usu\u00E1rio: ", L"\"Ana.Teste\" ", L"e \"" + HOSTNAME_U + L"\""}),
+  };
+  EXPECT_EQ(Mensagens(), esperadas);
+  // Closed from inside the click: the stop line, then the click's last line.
+  const size_t stop = log().find(L" STOP " + NOME_EXE_U);
+  ASSERT_NE(stop, std::wstring::npos);
+  EXPECT_GT(Posicao(L"FINAL imInstalarClick"), stop);
+  EXPECT_GT(stop, Posicao(linha_14821));
+  EXPECT_EQ(ui::screen_cursor(), ui::cursor_default);
+  Sem_Segredos(L"Zq9-senha-errada");
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// The installation proper: the product key, the install folder, the agent
+// program, its service and the service's start.
+#include <windows.h>
+
+#include "forms/instalacao_textos.h"
+#include "forms/mensagem_f.h"
+#include "forms/prin_f.h"
+#include "foundation/arquivos.h"
+#include "foundation/chave_tellur.h"
+#include "foundation/deszipar.h"
+#include "foundation/eqo_tools_ud_aes.h"
+#include "foundation/globais.h"
+#include "foundation/identidade.h"
+#include "foundation/log.h"
+#include "foundation/processos.h"
+#include "foundation/texto.h"
+#include "services/instalar_servico.h"
+#include "services/nome_servico.h"
+#include "services/servicos.h"
+#include "webservices/download.h"
+#include "webservices/eventos.h"
+
+namespace {
+const wchar_t* Booleano(bool b) { return b ? L"TRUE" : L"FALSE"; }
+
+bool Pasta_Existe(const std::wstring& pasta) {
+  const DWORD a = GetFileAttributesW(pasta.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Creates the folder with every missing parent; whether it exists at the
+// end is for the caller to ask.
+void Forcar_Pastas(const std::wstring& pasta_dada) {
+  std::wstring pasta = pasta_dada;
+  while (pasta.size() > 3 && (pasta.back() == L'\\' || pasta.back() == L'/')) pasta.pop_back();
+  if (pasta.empty() || Pasta_Existe(pasta)) return;
+  const size_t barra = pasta.find_last_of(L"\\/");
+  if (barra != std::wstring::npos && barra > 0) Forcar_Pastas(pasta.substr(0, barra));
+  CreateDirectoryW(pasta.c_str(), nullptr);
+}
+
+std::wstring Nome_Do_Arquivo(const std::wstring& caminho) {
+  const size_t barra = caminho.find_last_of(L"\\/:");
+  return barra == std::wstring::npos ? caminho : caminho.substr(barra + 1);
+}
+
+std::wstring Trocar_Extensao(const std::wstring& arquivo, const std::wstring& extensao) {
+  const size_t ponto = arquivo.find_last_of(L'.');
+  const size_t barra = arquivo.find_last_of(L"\\/:");
+  if (ponto == std::wstring::npos || (barra != std::wstring::npos && ponto < barra)) return arquivo + extensao;
+  return arquivo.substr(0, ponto) + extensao;
+}
+
+void Apagar_Se_Existe(const std::wstring& arquivo, bool logar) {
+  if (Existe_Arquivo(arquivo)) ApagarArquivo(arquivo, logar);
+}
+
+// What a package step works on, from its executable's file name.
+struct Pacote {
+  std::wstring fnExe, fnZip, zip_local, exe_local, destino;
+  explicit Pacote(const std::wstring& exe)
+      : fnExe(exe),
+        fnZip(Trocar_Extensao(exe, L".zip")),
+        zip_local(DIR_DADOS_EMPRESA_U + fnZip),
+        exe_local(DIR_DADOS_EMPRESA_U + fnExe),
+        destino(DIR_PROGRAMA_U + fnExe) {}
+};
+
+// The first failure of a package step: its code, its reason line and its
+// log line.
+struct Falha_Do_Passo {
+  std::wstring codigo, motivo;
+  bool houve() const { return !codigo.empty(); }
+  void registrar(const std::wstring& c, const std::wstring& m, const std::wstring& texto) {
+    codigo = c;
+    motivo = m;
+    Logar(L"Erro [" + c + texto);
+  }
+};
+
+const wchar_t* const SEM_DOWNLOAD = L"N\u00E3o foi poss\u00EDvel realizar download de arquivo.";
+}  // namespace
+
+bool TfrmPrin::Instalar_TellurYvo(const std::wstring& operacao_dada) {
+  bool resultado = false;
+  try {
+    const auto mostrar = [this](const std::wstring& codigo, const std::wstring& motivo) {
+      if (frmMensagem) frmMensagem->Mostrar_Mensagem(*this, instalacao_textos::Erro_De_Instalacao(codigo, motivo), false);
+    };
+    const auto falhar = [](const std::wstring& linha) {
+      Logar(linha);
+      Enviar_Evento(linha, true);
+    };
+
+    Logar(L"Instalar_TellurYvo");
+    const std::wstring operacao = AnsiLowerCase(operacao_dada);
+    GravarChaveTELLUR(L"TELLURYVO_OPERACAO_U", operacao, true);
+    Logar(L"operacao[" + operacao + L"][" + Criptografar_Chave_Tellur_uD_AES(operacao) + L"] em Instalar_TellurYvo");
+    Logar(L"[TELLURYVO_Operacao_U]=[" + Criptografar_Chave_Tellur_uD_AES(L"TELLURYVO_OPERACAO_U") +
+          L"] em Instalar_TellurYvo");
+    Logar(L"TELLURYVO_Operacao_U[" + TELLURYVO_Operacao_U() + L"] em Instalar_TellurYvo");
+    GravarChaveTELLUR(L"TELLURYVO_SERVIDOR_U", TELLURYVO_Servidor_U(), true);
+    Atualizar_Progresso(L"");
+
+    if (TELLURYVO_Operacao_U() != operacao) {
+      // What was written did not take: no rights on the product key.
+      falhar(L"Erro 35128 not GravarChaveTELLUR operacao em Instalar_TellurYvo");
+      mostrar(L"35128", L"Sem direitos de administrador local.");
+    } else {
+      resultado = true;
+      Atualizar_Progresso(L"Instalando");
+      const std::wstring pasta = DIR_PROGRAM_FILES_TELLUR_U();
+      Logar(L"DIR_PROGRAM_FILES_TELLUR_U()[" + pasta + L"] em Instalar_TellurYvo");
+      Forcar_Pastas(pasta);
+      if (!Pasta_Existe(pasta)) {
+        resultado = false;
+        falhar(L"Erro 28877 not DirectoryExists DIR_PROGRAM_FILES_TELLUR_U(" + pasta + L") em Instalar_TellurYvo");
+        mostrar(L"28877", L"");
+      } else {
+        Atualizar_Progresso(L"Instalando");
+        if (!Instalar_TellurYvo_EXE(operacao)) {
+          resultado = false;
+          falhar(L"Erro 84245 NOK Instalar_KoLogin em Instalar_TellurYvo");
+        } else {
+          Logar(L"OK Instalar_KoLogin em Instalar_TellurYvo");
+          Atualizar_Progresso(L"Instalando");
+          if (!Instalar_srvTellurYvo(operacao)) {
+            resultado = false;
+            falhar(L"Erro 46212 NOK Instalar_srvKoLogin em Instalar_TellurYvo");
+          } else {
+            Logar(L"OK Instalar_srvKoLogin em Instalar_TellurYvo");
+            Atualizar_Progresso(L"Iniciando");
+            const std::wstring servico = NomeDoServico(NOME_SRVTELLURYVO_EXE_U);
+            Servico_AUTO_START(servico);
+            if (AnsiUpperCase(IniciarServico(servico)) == L"OK") {
+              Logar(L"OK IniciarServico em Instalar_TellurYvo");
+            } else {
+              resultado = false;
+              falhar(L"Erro 78878 NOK IniciarServico em Instalar_TellurYvo");
+            }
+          }
+        }
+      }
+    }
+    Logar(L"FINAL result=" + std::wstring(Booleano(resultado)) + L" Instalar_TellurYvo");
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Instalar_TellurYvo", e);
+  }
+  return resultado;
+}
+
+bool TfrmPrin::Instalar_TellurYvo_EXE(const std::wstring& operacao_dada) {
+  bool resultado = false;
+  try {
+    Logar(L"Instalar_TellurYvo_EXE");
+    Falha_Do_Passo falha;
+    const std::wstring operacao = AnsiLowerCase(operacao_dada);
+    const Pacote p(Nome_Do_Arquivo(Caminho_TELLURYVO_EXE()));
+    Logar(L"fnExe[" + p.fnExe + L"] em Instalar_TellurYvo_EXE");
+    Logar(L"fnZip[" + p.fnZip + L"] em Instalar_TellurYvo_EXE");
+    Apagar_Se_Existe(p.exe_local, true);
+    Apagar_Se_Existe(p.zip_local, true);
+
+    Atualizar_Progresso(L"Baixando arquivo");
+    // From here an exception leaves the step answering true.
+    resultado = true;
+    Logar(L"Download_arquivo_u [" + p.fnZip + L"] em Instalar_TellurYvo_EXE");
+    Apagar_Se_Existe(p.zip_local, true);
+    if (!Download_arquivo_u(TELLURYVO_Servidor_U(), L"/" + operacao + L"/" + p.fnZip, p.zip_local)) {
+      falha.registrar(L"89274", SEM_DOWNLOAD, L"] NOT Download_arquivo_u em Instalar_TellurYvo_EXE");
+    }
+    if (!falha.houve()) {
+      Atualizar_Progresso(L"Instalando");
+      if (!Existe_Arquivo(p.zip_local))
+        falha.registrar(L"49245", L"",
+                        L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnZip + L") em Instalar_TellurYvo_EXE");
+    }
+    if (!falha.houve()) {
+      Atualizar_Progresso(L"Descompactando");
+      Apagar_Se_Existe(p.exe_local, false);
+      if (!DesZiparArquivo(p.zip_local, DIR_DADOS_EMPRESA_U))
+        falha.registrar(L"64223", L"",
+                        L"] NOT DesZiparArquivo(" + DIR_DADOS_EMPRESA_U + p.fnZip + L") em Instalar_TellurYvo_EXE");
+    }
+    if (!falha.houve()) {
+      Atualizar_Progresso(L"Instalando");
+      if (!Existe_Arquivo(p.exe_local))
+        falha.registrar(L"62211", L"",
+                        L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnExe + L") em Instalar_TellurYvo_EXE");
+    }
+    if (!falha.houve()) {
+      Atualizar_Progresso(L"Copiando arquivo");
+      // A running agent holds its executable: it cannot be replaced.
+      if (Tem_Em_ActiveTasks(p.fnExe)) PararProcesso_Garantido(p.fnExe);
+      if (!CopiarArquivo(p.exe_local, p.destino, false, true, false))
+        falha.registrar(L"17722", L"",
+                        L"] NOT CopiarArquivo para [" + DIR_PROGRAMA_U + p.fnExe + L"] em Instalar_TellurYvo_EXE");
+    }
+
+    resultado = !falha.houve();
+    if (falha.houve() && frmMensagem)
+      frmMensagem->Mostrar_Mensagem(*this, instalacao_textos::Erro_De_Instalacao(falha.codigo, falha.motivo), false);
+    Apagar_Se_Existe(p.exe_local, true);
+    Apagar_Se_Existe(p.zip_local, true);
+    Logar(L"FINAL result=" + std::wstring(Booleano(resultado)) + L" Instalar_TellurYvo_EXE");
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Instalar_TellurYvo_EXE", e);
+  }
+  return resultado;
+}
+
+bool TfrmPrin::Instalar_srvTellurYvo(const std::wstring& operacao_dada) {
+  bool resultado = false;
+  try {
+    Logar(L"Instalar_srvTellurYvo");
+    Falha_Do_Passo falha;
+    const std::wstring operacao = AnsiLowerCase(operacao_dada);
+    const Pacote p(Nome_Do_Arquivo(NOME_SRVTELLURYVO_EXE_U));
+    Apagar_Se_Existe(p.exe_local, true);
+    Apagar_Se_Existe(p.zip_local, true);
+    const std::wstring servico = NomeDoServico(p.fnExe);
+
+    const auto parar_se_rodando = [&servico] {
+      if (ServicoRodando(servico)) {
+        Logar(L"ServicoRodando em Instalar_srvTellurYvo");
+        PararServico(servico);
+      } else {
+        Logar(L"NOT ServicoRodando em Instalar_srvTellurYvo");
+      }
+    };
+    const auto logar_automatico = [&servico] {
+      Logar(L"automatico=" + std::wstring(Booleano(Servico_Start_ssAutomatic(servico))) +
+            L" em Instalar_srvTellurYvo");
+    };
+
+    if (ExisteServico(servico)) {
+      Logar(L"ExisteServico em Instalar_srvTellurYvo");
+      parar_se_rodando();
+      logar_automatico();
+      Servico_AUTO_START(servico);
+      logar_automatico();
+      ApagarArquivo(CAMINHO_SRVTELLURYVO_EXE_U, true);
+    } else {
+      Logar(L"NOT ExisteServico em Instalar_srvTellurYvo");
+    }
+
+    Atualizar_Progresso(L"Instalando");
+    parar_se_rodando();
+
+    // From the test below an exception leaves the step answering true.
+    resultado = true;
+    if (ServicoRodando(servico)) {
+      Atualizar_Progresso(L"Instalando");
+      falha.registrar(L"91721", L"", L"] NOK Instalar_Servico em Instalar_srvTellurYvo");
+    }
+    if (!falha.houve()) {
+      Logar(L"NOT ServicoRodando em Instalar_srvTellurYvo");
+      Atualizar_Progresso(L"Baixando arquivo");
+      Apagar_Se_Existe(p.zip_local, true);
+      if (!Download_arquivo_u(TELLURYVO_Servidor_U(), L"/" + operacao + L"/" + p.fnZip, p.zip_local))
+        falha.registrar(L"42912", SEM_DOWNLOAD, L"] NOT Download_arquivo_u em Instalar_srvTellurYvo");
+    }
+    if (!falha.houve()) {
+      Atualizar_Progresso(L"Instalando");
+      if (!Existe_Arquivo(p.zip_local))
+        falha.registrar(L"42912", L"",
+                        L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnZip + L") em Instalar_srvTellurYvo");
+    }
+    if (!falha.houve()) {
+      Atualizar_Progresso(L"Descompactando");
+      Apagar_Se_Existe(p.exe_local, false);
+      if (!DesZiparArquivo(p.zip_local, DIR_DADOS_EMPRESA_U))
+        falha.registrar(L"25729", L"",
+                        L"] NOT DesZiparArquivo(" + DIR_DADOS_EMPRESA_U + p.fnZip + L") em Instalar_srvTellurYvo");
+    }
+    if (!falha.houve()) {
+      Atualizar_Progresso(L"Instalando");
+      if (!Existe_Arquivo(p.exe_local))
+        falha.registrar(L"73452", L"",
+                        L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnExe + L") em Instalar_srvTellurYvo");
+    }
+    if (!falha.houve()) {
+      Atualizar_Progresso(L"Copiando arquivo");
+      if (!CopiarArquivo(p.exe_local, p.destino, false, true, false))
+        falha.registrar(L"83522", L"N\u00E3o foi poss\u00EDvel copiar arquivo.",
+                        L"] NOT CopiarArquivo para [" + DIR_PROGRAMA_U + p.fnExe + L"] em Instalar_srvTellurYvo");
+    }
+    if (!falha.houve()) {
+      Atualizar_Progresso(L"Instalando");
+      if (ExisteServico(servico)) {
+        Logar(L"ExisteServico em Instalar_srvTellurYvo");
+      } else if (!InstalarServico(DIR_PROGRAMA_U + p.fnExe)) {
+        falha.registrar(L"42821", L"N\u00E3o foi poss\u00EDvel instalar servi\u00E7o.",
+                        L"] NOT InstalarServico [" + DIR_PROGRAMA_U + p.fnExe + L"] em Instalar_srvTellurYvo");
+      } else {
+        Logar(L"OK InstalarServico em Instalar_srvTellurYvo");
+      }
+      if (!falha.houve()) Servico_AUTO_START(servico);
+    }
+
+    resultado = !falha.houve();
+    if (falha.houve() && frmMensagem)
+      frmMensagem->Mostrar_Mensagem(*this, instalacao_textos::Erro_De_Instalacao(falha.codigo, falha.motivo), false);
+    Apagar_Se_Existe(p.exe_local, true);
+    Apagar_Se_Existe(p.zip_local, true);
+    Logar(L"FINAL result=" + std::wstring(Booleano(resultado)) + L" Instalar_srvTellurYvo");
+  } catch (const std::exception& e) {
+    Logar_Excecao(L"Erro em Instalar_srvTellurYvo", e);
+  }
+  return resultado;
+}

@@ -1,0 +1,48 @@
+// The message window: the installer's only message box, shown modally over
+// a parent form by Mostrar_Mensagem.
+#pragma once
+#include <string>
+
+#include "forms/ui/application.h"
+#include "forms/ui/control.h"
+#include "forms/ui/form.h"
+
+class TfrmMensagem : public ui::Form {
+public:
+  TfrmMensagem();
+  ~TfrmMensagem() override;
+
+  ui::Image imFundo;
+  ui::Shape spFundo;
+  ui::Label lblMensagem;
+  ui::Label lblHorario;
+  ui::Image imNao;
+  ui::Image imSim;
+  ui::Image imOk;
+
+  // Lays the window out for the text, centres it on pai and shows it
+  // modally. Result: 1 OK, 6 Sim, 7 Não, 2 closed any other way.
+  int Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, bool sim_nao);
+
+  void FormCreate();
+  void imOkClick();
+  void imSimClick();
+  void imNaoClick();
+  void imOkMouseEnter();
+  void imOkMouseLeave();
+  void spFundoMouseDown(ui::MouseButton button, int x, int y);
+  void spFundoMouseMove(int x, int y);
+  void spFundoMouseUp(ui::MouseButton button, int x, int y);
+  void FormKeyDown(int key);
+
+protected:
+  void on_key_down(int key) override;
+
+private:
+  bool Arrastando = false;
+  int ArrasteX = 0;
+  int ArrasteY = 0;
+  int Resultado = 2;
+};
+
+extern TfrmMensagem* frmMensagem;
