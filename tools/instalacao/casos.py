@@ -20,6 +20,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import urllib.request
 
@@ -31,6 +32,10 @@ SENHA = "Girassol#2026"
 OPERACAO = "operacaosul"          # the users file has "OperacaoSul": stored lower-cased
 HOST = "ESTACAO07"
 SERVICO = "TellurYvoService"
+# The install folder as the installer names it: the program-files folder
+# upper-cased, then "Tellur\".
+PASTA = "C:\\PROGRAM FILES (X86)\\Tellur\\"
+CAMINHO_SERVICO = '"' + PASTA + 'SRVTELLURYVO.EXE"'
 PASTA_SETUP = "Setup TellurYvo"
 ARQUIVOS_SETUP = ["SetupTellurYvo_2026.exe", "SetupKoLogin.exe", "setuptelluryvo-b.EXE"]
 FICAM_NO_SETUP = ["LEIAME.TXT", "OutroSetup.exe", "SetupTellurYvo.txt"]
@@ -89,7 +94,7 @@ LINHAS_SUCESSO = [
     "OK Usuario_Valido operacao[{operacao}] em imInstalarClick",
     "Instalar_TellurYvo",
     "TELLURYVO_Operacao_U[{operacao}] em Instalar_TellurYvo",
-    "DIR_PROGRAM_FILES_TELLUR_U()[C:\\Program Files (x86)\\Tellur\\] em Instalar_TellurYvo",
+    "DIR_PROGRAM_FILES_TELLUR_U()[" + PASTA + "] em Instalar_TellurYvo",
     "Instalar_TellurYvo_EXE",
     "fnExe[TELLURYVO.EXE] em Instalar_TellurYvo_EXE",
     "fnZip[TELLURYVO.zip] em Instalar_TellurYvo_EXE",
@@ -99,8 +104,10 @@ LINHAS_SUCESSO = [
     "FINAL result=TRUE Instalar_TellurYvo_EXE",
     "OK Instalar_KoLogin em Instalar_TellurYvo",
     "Instalar_srvTellurYvo",
+    "{servico_antes}",
     "fnRemoto[/{operacao}/srvtelluryvo.zip] em Download_arquivo_u",
     "FINAL result[TRUE] Download_arquivo_u",
+    "{servico_depois}",
     "FINAL result=TRUE Instalar_srvTellurYvo",
     "OK Instalar_srvKoLogin em Instalar_TellurYvo",
     "OK IniciarServico em Instalar_TellurYvo",
@@ -110,9 +117,20 @@ LINHAS_SUCESSO = [
     "STOP INSTALADORTELLURYVO.EXE ================",
     "FINAL imInstalarClick",
 ]
-LINHAS_SERVICO_NOVO = ["NOT ExisteServico em Instalar_srvTellurYvo", "OK InstalarServico em Instalar_srvTellurYvo"]
-LINHAS_SERVICO_EXISTENTE = ["ExisteServico em Instalar_srvTellurYvo", "NOT ServicoRodando em Instalar_srvTellurYvo",
-                            "automatico=FALSE em Instalar_srvTellurYvo", "automatico=TRUE em Instalar_srvTellurYvo"]
+# The service step, before its download and after its copy: a new service...
+SERVICO_NOVO = (["NOT ExisteServico em Instalar_srvTellurYvo"], ["OK InstalarServico em Instalar_srvTellurYvo"])
+# ... and one that an earlier installation left stopped, on demand start.
+SERVICO_EXISTENTE = (["ExisteServico em Instalar_srvTellurYvo", "NOT ServicoRodando em Instalar_srvTellurYvo",
+                      "automatico=FALSE em Instalar_srvTellurYvo", "automatico=TRUE em Instalar_srvTellurYvo"],
+                     ["ExisteServico em Instalar_srvTellurYvo"])
+
+
+def linhas_sucesso(servico=SERVICO_NOVO):
+    antes, depois = servico
+    r = []
+    for linha in LINHAS_SUCESSO:
+        r += antes if linha == "{servico_antes}" else depois if linha == "{servico_depois}" else [linha]
+    return r
 
 # What the host holds afterwards: "igual" (byte for byte the package's
 # file), "antigo" (the copy put there before), "ausente", "pasta", None (not
@@ -140,12 +158,12 @@ def passo_falho(nome, codigo, motivo=None, evento=E_84245, **k):
 CASOS = [
     # The whole installation, by a click and by Enter; the user typed with
     # blanks and capitals is stored trimmed and sent lower-cased.
-    caso("completa", linhas=LINHAS_SUCESSO + LINHAS_SERVICO_NOVO, completa=True),
-    caso("completa_enter", usuario="  Maria.Souza ", enter=True, linhas=LINHAS_SUCESSO, completa=True),
+    caso("completa", linhas=linhas_sucesso(), completa=True),
+    caso("completa_enter", usuario="  Maria.Souza ", enter=True, linhas=linhas_sucesso(), completa=True),
     # A stopped agent service and a running agent program from an earlier
     # installation: both replaced, the service set to start automatically.
     caso("servico_parado_e_agente_rodando", antes=["servico_antigo", "agente_antigo_rodando"],
-         linhas=LINHAS_SUCESSO + LINHAS_SERVICO_EXISTENTE, completa=True),
+         linhas=linhas_sucesso(SERVICO_EXISTENTE), completa=True),
     # Fields of four characters after trimming are refused and nothing is
     # written; five pass (the same window, another try).
     caso("campos_de_4_e_5", usuario="  ana.b ", senha=" abcde ", operacao="operacao05",
@@ -225,8 +243,7 @@ CASOS = [
          eventos=eventos_passo("Erro 78878 NOK IniciarServico em Instalar_TellurYvo"),
          servico={"estado": 1, "inicio": 2}, linhas=["Erro 78878 NOK IniciarServico em Instalar_TellurYvo"]),
     passo_falho("pasta_de_instalacao", 28877, antes=["arquivo_no_lugar_da_pasta"], instalado=None, downloads=0,
-                evento="Erro 28877 not DirectoryExists DIR_PROGRAM_FILES_TELLUR_U(C:\\Program Files (x86)\\Tellur\\)"
-                       " em Instalar_TellurYvo"),
+                evento="Erro 28877 not DirectoryExists DIR_PROGRAM_FILES_TELLUR_U(" + PASTA + ") em Instalar_TellurYvo"),
     # Without administrator rights the product key cannot be written; Wine
     # runs everyone as administrator, so the key is made read-only instead.
     passo_falho("chave_sem_direitos", 35128, "Sem direitos de administrador local.", antes=["chave_somente_leitura"],
@@ -273,8 +290,13 @@ class Host:
             p = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.fundo.append(p)
             return p
-        r = subprocess.run(cmd, capture_output=True, timeout=60)
-        return r.returncode, r.stdout.decode("utf-8", errors="replace")
+        # Output through a file, not a pipe: the Wine session's own processes,
+        # started by the first program, would hold a pipe open for good.
+        with tempfile.TemporaryFile() as saida:
+            p = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=saida, stderr=subprocess.STDOUT)
+            rc = p.wait(60)
+            saida.seek(0)
+            return rc, saida.read().decode("utf-8", errors="replace")
 
     def sondar(self, *args):
         rc, saida = self.wine(self.sonda, *args)
@@ -502,9 +524,10 @@ def verificar(h, c, v, r, linhas):
         v.que(s["existe"], "the agent's service exists")
         v.igual(s.get("estado"), c["servico"]["estado"], "the service's state (4 running, 1 stopped)")
         v.igual(s.get("inicio"), c["servico"]["inicio"], "the service's start type (2 automatic)")
-        v.igual(s.get("caminho"), '"C:\\Program Files (x86)\\Tellur\\SRVTELLURYVO.EXE"', "the service's path")
+        v.igual((s.get("caminho") or "").upper(), CAMINHO_SERVICO.upper(), "the service's path (Windows paths: any case)")
         rc, saida = h.wine("reg", "query", "HKLM\\System\\CurrentControlSet\\Services\\" + SERVICO, "/v", "ImagePath")
-        v.que('"C:\\Program Files (x86)\\Tellur\\SRVTELLURYVO.EXE"' in saida, "ImagePath quoted: %r" % saida)
+        v.que(re.search(r"ImagePath\s+REG_(EXPAND_)?SZ\s+" + re.escape(CAMINHO_SERVICO) + r"\r?\n", saida, re.I),
+              "ImagePath quoted: %r" % saida)
 
     # The product key, through the product's reader and as stored.
     if c["chave"]:

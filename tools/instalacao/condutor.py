@@ -26,6 +26,7 @@ IMAGEM_INSTALAR = (44 + 373 // 2, 260 + 46 // 2)
 IMAGEM_FECHAR = (425 + 10, 15 + 10)
 
 RE_LINHA = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3} (\d+) (.*)$", re.S)
+RE_INICIO = re.compile(r"\r\n(?=\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3} \d+ )")
 RE_MENSAGEM = re.compile(r"^mensagem\[(.*)\] TfrmMensagem\.Mostrar_Mensagem$", re.S)
 RE_PROGRESSO = re.compile(r"^pbInstalacao->Position=(\d+) max=(\d+) \[(.*)\] em Atualizar_Progresso$", re.S)
 LINHA_STOP = re.compile(r"^STOP \S+ =+$")
@@ -43,18 +44,19 @@ def xdotool(*args, verificar=True):
 
 
 def ler_log(caminho):
-    """The log's entries as texts, in order. Entries end in CR LF; a text
-    may hold bare line feeds (a message's lines)."""
+    """The log's entries as texts, in order. Every line break is written as
+    CR LF, so an entry ends only where the next one's time stamp begins; the
+    breaks inside a text (a message's lines) come back as line feeds."""
     try:
         with open(caminho, "rb") as f:
             bruto = f.read().decode("utf-8", errors="replace")
     except FileNotFoundError:
         return []
     textos = []
-    for e in bruto.split("\r\n"):
-        m = RE_LINHA.match(e)
+    for e in RE_INICIO.split(bruto):
+        m = RE_LINHA.match(e.removesuffix("\r\n"))
         if m:
-            textos.append(m.group(2))
+            textos.append(m.group(2).replace("\r\n", "\n"))
     return textos
 
 
@@ -200,10 +202,18 @@ class Condutor:
                     time.sleep(0.1)
                 fim_do_clique = None
                 continue
+            if any(LINHA_STOP.match(t) for t in textos[inicio:]):
+                # The window has closed: the program ends.
+                try:
+                    r.codigo_saida = self.processo.wait(30)
+                    r.fechou = True
+                except subprocess.TimeoutExpired:
+                    raise FalhaConducao("the window closed but the installer did not end")
+                break
             if "FINAL imInstalarClick" in textos[inicio:]:
                 # Give a close that the click's end set off the time to act.
                 fim_do_clique = fim_do_clique or time.time()
-                if time.time() - fim_do_clique > 2.0:
+                if time.time() - fim_do_clique > 2.5:
                     break
             time.sleep(0.1)
         else:
