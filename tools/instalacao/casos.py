@@ -251,15 +251,20 @@ CASOS = [
                 evento="Erro 35128 not GravarChaveTELLUR operacao em Instalar_TellurYvo"),
 
     # Close requests while a web request blocks: the flow runs on to its end.
-    caso("fechar_durante_download", modos=["lento=3000@telluryvo.zip"],
-         durante=[("fnRemoto[/operacaosul/telluryvo.zip]", "fechar:close")], completa=True),
-    caso("sessao_durante_download", modos=["lento=3000@srvtelluryvo.zip"],
-         durante=[("fnRemoto[/operacaosul/srvtelluryvo.zip]", "fechar:sessao")], completa=True),
-    # ... and on an early end the close takes effect when the click is over.
-    caso("fechar_durante_validacao", modos=["recusar", "lento=3000@solicita_instalacao_v2"],
-         durante=[("edUsuario_TellurYvo.Text[", "fechar:sistema")], mensagens=[M_INVALIDO], fecha=True,
+    caso("fechar_durante_download", modos=["lento=6000@telluryvo.zip"],
+         durante=[("fnRemoto[/operacaosul/telluryvo.zip]", "fechar:close", "Length(resp)=")], completa=True),
+    caso("sessao_durante_download", modos=["lento=6000@srvtelluryvo.zip"],
+         durante=[("fnRemoto[/operacaosul/srvtelluryvo.zip]", "fechar:sessao", "Length(resp)=")], completa=True),
+    # ... and on an early end the close takes effect when the click is over;
+    # so does the end of a session that the user forced.
+    caso("fechar_durante_validacao", modos=["recusar", "lento=6000@solicita_instalacao_v2"],
+         durante=[("edUsuario_TellurYvo.Text[", "fechar:close", "resp[")], mensagens=[M_INVALIDO], fecha=True,
          instalado=NADA, servico="ausente", chave=False, downloads=0,
-         eventos=[E_INICIO % USUARIO, "NOK Usuario_Valido em imInstalarClick"]),
+         eventos=[E_INICIO % USUARIO, "NOK Usuario_Valido em imInstalarClick"], fim_do_clique_antes=True),
+    caso("sessao_forcada_durante_validacao", modos=["recusar", "lento=6000@solicita_instalacao_v2"],
+         durante=[("edUsuario_TellurYvo.Text[", "fechar:sessao_forcada", "resp[")], mensagens=[M_INVALIDO],
+         fecha=True, instalado=NADA, servico="ausente", chave=False, downloads=0,
+         eventos=[E_INICIO % USUARIO, "NOK Usuario_Valido em imInstalarClick"], fim_do_clique_antes=True),
 ]
 
 
@@ -394,8 +399,13 @@ class Host:
         if acao == "liberar":
             open(os.path.join(self.c, "liberar.txt"), "w").close()
         elif acao == "fechar":
-            time.sleep(0.5)   # well inside the slowed request
-            self.wine(self.sonda, "fechar", arg, esperar=False)
+            # Inside the slowed request: the request must still be running
+            # once the close has been delivered.
+            rc, saida = self.wine(self.sonda, "fechar", arg)
+            assert rc == 0, "sonda fechar %s: %s" % (arg, saida)
+            if arg.startswith("sessao"):
+                # A running installation does not let the session end...
+                assert "WM_QUERYENDSESSION=0" in saida, saida
         else:
             raise ValueError(nome)
 
@@ -460,7 +470,13 @@ def rodar(h, c):
             v.que(not r0.fechou, "the window stays open after %r" % t["mensagens"])
             v.que(not any(h.cifrar(n) in h.json_sonda("bruto") for n in ("DIREXE_INSTALADOR", "TELLURYVO_USUARIO_U")),
                   "a refused try writes nothing to the product key")
-        gatilhos = [(g, (lambda n=n: h.acao_durante(n))) for g, n in c["durante"]]
+        def no_meio(acao, fim_do_pedido):
+            antes = len(cond.novas())
+            h.acao_durante(acao)
+            if fim_do_pedido:
+                v.que(not any(t.startswith(fim_do_pedido) for t in cond.novas()[antes:]),
+                      "%s delivered while the request was still running" % acao)
+        gatilhos = [(d[0], (lambda d=d: no_meio(d[1], d[2] if len(d) > 2 else None))) for d in c["durante"]]
         r = tentar(h, cond, c, v, c["usuario"], c["senha"], c["enter"], c["mensagens"], gatilhos)
         v.igual(r.fechou, c["fecha"], "the installer closed by itself")
         if not r.fechou:
@@ -485,6 +501,13 @@ def verificar(h, c, v, r, linhas):
     falta = em_ordem(linhas, [l.format(**ctx) for l in c["linhas"]])
     v.que(falta is None, "log line missing or out of order: %r" % falta)
     v.igual(sum(1 for l in linhas if condutor.LINHA_STOP.match(l)), 1, "stop lines in the log")
+    stop = next((i for i, l in enumerate(linhas) if condutor.LINHA_STOP.match(l)), None)
+    final = max((i for i, l in enumerate(linhas) if l == "FINAL imInstalarClick"), default=None)
+    if c["fecha"] and stop is not None and final is not None:
+        # The flow's own close runs inside the click, a close from outside
+        # only once the click is over.
+        v.que((final < stop) == bool(c.get("fim_do_clique_antes")),
+              "the stop line %s the click's last line" % ("follows" if c.get("fim_do_clique_antes") else "precedes"))
     sucesso = c["mensagens"] == [M_SUCESSO]
 
     if c.get("completa"):

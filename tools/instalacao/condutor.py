@@ -83,6 +83,7 @@ class Condutor:
         self.processo = None
         self.janela = None
         self.inicio_log = 0
+        self.marca = None
 
     # ------------------------------------------------------------ windows
     @staticmethod
@@ -143,6 +144,8 @@ class Condutor:
         self.digitar(CAMPO_SENHA, senha)
 
     def instalar(self, com_enter=False):
+        # What the click logs, and its messages, count from here.
+        self.marca = len(self.novas())
         if com_enter:
             self.clicar(self.janela, CAMPO_SENHA)
             xdotool("key", "Return")
@@ -162,7 +165,8 @@ class Condutor:
         run once when its entry first shows."""
         r = resultado or Resultado()
         pendentes = list(gatilhos)
-        inicio = len(self.novas())
+        inicio = self.marca if self.marca is not None else len(self.novas())
+        self.marca = None
         vistas = inicio
         fim_do_clique = None
         capturou_progresso = False

@@ -8,7 +8,7 @@
 //   sonda_instalacao chave_somente_leitura the product key, made read-only for
 //                                          everyone (writes then fail with 5)
 //   sonda_instalacao iniciar NAME          starts a service
-//   sonda_instalacao fechar close|sistema|sessao
+//   sonda_instalacao fechar close|sistema|sessao|sessao_forcada
 //                                          asks the main window to close: a
 //                                          posted WM_CLOSE, the window menu's
 //                                          close (the taskbar's), or the end
@@ -125,14 +125,16 @@ int Fechar(const std::wstring& como) {
   if (como == L"close") return PostMessageW(janela, WM_CLOSE, 0, 0) ? 0 : Falha("PostMessageW", GetLastError());
   if (como == L"sistema")
     return PostMessageW(janela, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : Falha("PostMessageW", GetLastError());
-  if (como == L"sessao") {
-    // As the system does it: asks, then tells the answer.
+  if (como == L"sessao" || como == L"sessao_forcada") {
+    // As the system does it: asks, then tells the answer; a forced end (the
+    // user insisted) tells it ends whatever the answer.
     DWORD_PTR pode = 0;
     if (!SendMessageTimeoutW(janela, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_NORMAL, 20000, &pode))
       return Falha("WM_QUERYENDSESSION", GetLastError());
     std::printf("WM_QUERYENDSESSION=%d\n", pode ? 1 : 0);
     DWORD_PTR nada = 0;
-    if (!SendMessageTimeoutW(janela, WM_ENDSESSION, pode ? TRUE : FALSE, ENDSESSION_CLOSEAPP, SMTO_NORMAL, 20000,
+    const bool termina = pode || como == L"sessao_forcada";
+    if (!SendMessageTimeoutW(janela, WM_ENDSESSION, termina ? TRUE : FALSE, ENDSESSION_CLOSEAPP, SMTO_NORMAL, 20000,
                              &nada))
       return Falha("WM_ENDSESSION", GetLastError());
     return 0;
@@ -150,6 +152,6 @@ int wmain(int argc, wchar_t** argv) {
   if (o == L"iniciar" && argc == 3) return Iniciar(argv[2]);
   if (o == L"fechar" && argc == 3) return Fechar(argv[2]);
   std::fprintf(stderr, "usage: sonda_instalacao servico NAME | chave NAME... | chave_somente_leitura |"
-                       " bruto | iniciar NAME | fechar close|sistema|sessao\n");
+                       " bruto | iniciar NAME | fechar close|sistema|sessao|sessao_forcada\n");
   return 2;
 }
