@@ -106,7 +106,20 @@ class Condutor:
             return
         os.makedirs(self.pasta_capturas, exist_ok=True)
         arquivo = os.path.join(self.pasta_capturas, nome + ".png")
-        subprocess.run(["import", "-window", "root", arquivo], capture_output=True)
+        # The part of the screen that the installer's windows cover.
+        caixas = []
+        for j in ([self.janela] if self.janela else []) + self.procurar(MENSAGEM):
+            try:
+                g = self.geometria(j)
+                caixas.append((g["X"], g["Y"], g["X"] + g["WIDTH"], g["Y"] + g["HEIGHT"]))
+            except FalhaConducao:
+                pass
+        corte = []
+        if caixas:
+            x0, y0 = max(0, min(c[0] for c in caixas) - 8), max(0, min(c[1] for c in caixas) - 8)
+            x1, y1 = max(c[2] for c in caixas) + 8, max(c[3] for c in caixas) + 8
+            corte = ["-crop", "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0), "+repage"]
+        subprocess.run(["import", "-window", "root", *corte, arquivo], capture_output=True)
         if os.path.exists(arquivo):
             resultado.capturas[nome] = arquivo
 
