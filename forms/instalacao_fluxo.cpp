@@ -1,10 +1,9 @@
 // The installation flow behind the install image: checks, user validation,
 // the installation proper and its closing message.
-#include <initializer_list>
+#include <windows.h>
 
 #include "forms/instalacao_textos.h"
 #include "forms/mensagem_f.h"
-#include "forms/parametros.h"
 #include "forms/prin_f.h"
 #include "foundation/arquivos.h"
 #include "foundation/chave_tellur.h"
@@ -23,6 +22,12 @@ namespace {
 constexpr size_t TAMANHO_MINIMO_CAMPO = 5;
 
 const wchar_t* Booleano(bool b) { return b ? L"TRUE" : L"FALSE"; }
+
+// The setup package's folder: the first command-line parameter.
+std::wstring Pasta_Do_Setup() {
+  const auto parametros = prin_detalhe::Parametros_Da_Linha(GetCommandLineW());
+  return parametros.size() > 1 ? parametros[1] : std::wstring();
+}
 
 // Whatever way the click ends, the window takes input again.
 class Fim_Do_Clique_Garantido {
@@ -143,7 +148,7 @@ void TfrmPrin::imInstalarClick() {
       Logar(linha);
       Enviar_Evento(linha, true);
       Enviar_Logs_TellurYvo();
-      const std::wstring pasta_setup = IncluirBarra(ParamStr(1));
+      const std::wstring pasta_setup = IncluirBarra(Pasta_Do_Setup());
       ApagarArquivos(pasta_setup + L"SetupKoLogin*.exe", false);
       ApagarArquivos(pasta_setup + L"SetupTellurYvo*.exe", false);
       ui::set_screen_cursor(ui::cursor_default);

@@ -13,54 +13,44 @@
 #include "configuracao.h"
 #include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
+#include "forms/recursos.h"
+#include "foundation/arquivos.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/globais.h"
 #include "foundation/teste_chave.h"
 #include "foundation/texto.h"
+#include "services/nome_servico.h"
+#include "services/servicos.h"
 #include "webservices/testes/rede.h"
 
 namespace {
 
-// Answers every message window of this process with Enter, as a user would
-// press it, once the window shows.
+// Answers the message window with Enter, as a user would press it, each
+// time it shows. Only calls that send no message to the window's thread:
+// that thread may be waiting for this one.
 class Respondedor {
 public:
-  Respondedor() : t_([this] { Laco(); }) {}
+  explicit Respondedor(HWND janela) : janela_(janela), t_([this] { Laco(); }) {}
   ~Respondedor() {
     parar_ = true;
     t_.join();
   }
   Respondedor(const Respondedor&) = delete;
   Respondedor& operator=(const Respondedor&) = delete;
-  int respostas() const { return respostas_; }
 
 private:
-  static BOOL CALLBACK Achar(HWND h, LPARAM lp) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    wchar_t titulo[64] = {};
-    GetWindowTextW(h, titulo, 64);
-    if (pid == GetCurrentProcessId() && IsWindowVisible(h) && std::wstring(titulo) == L"frmMensagem") {
-      *reinterpret_cast<HWND*>(lp) = h;
-      return FALSE;
-    }
-    return TRUE;
-  }
   void Laco() {
     while (!parar_) {
-      HWND h = nullptr;
-      EnumWindows(Achar, reinterpret_cast<LPARAM>(&h));
-      if (h) {
-        PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
-        ++respostas_;
+      if (IsWindowVisible(janela_)) {
+        PostMessageW(janela_, WM_KEYDOWN, VK_RETURN, 0);
         // One Enter per showing: wait until it has gone.
-        for (int i = 0; i < 200 && IsWindowVisible(h) && !parar_; ++i) Sleep(20);
+        for (int i = 0; i < 500 && IsWindowVisible(janela_) && !parar_; ++i) Sleep(10);
       }
-      Sleep(20);
+      Sleep(10);
     }
   }
+  HWND janela_;
   std::atomic<bool> parar_{false};
-  std::atomic<int> respostas_{0};
   std::thread t_;
 };
 
@@ -83,9 +73,12 @@ protected:
     salvo_ko_ = EH_KO_U;
     static bool iniciada = false;
     if (!iniciada) {
-      ui::initialize_application();
+      ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES);
       iniciada = true;
     }
+    // The installer's own name and family: its requests go as the
+    // installer's do.
+    globais_ = std::make_unique<rede::Globais>();
     prin_ = std::make_unique<TfrmPrin>();
     mensagem_ = std::make_unique<TfrmMensagem>();
     // Another test process of the same program counts as a second
@@ -96,6 +89,7 @@ protected:
   void TearDown() override {
     mensagem_.reset();
     prin_.reset();
+    globais_.reset();
     ui::reset_termination();
     ui::set_screen_cursor(ui::cursor_default);
     EH_MAQUINA_DESENVOLVIMENTO_U = salvo_desenvolvimento_;
@@ -108,7 +102,7 @@ protected:
   void Clicar(const std::wstring& usuario, const std::wstring& senha) {
     prin_->edUsuario_TellurYvo.set_text(usuario);
     prin_->edSenha_TellurYvo.set_text(senha);
-    Respondedor r;
+    Respondedor r(mensagem_->handle());
     prin_->run_handler(L"imInstalarClick", [this] { prin_->imInstalarClick(); });
   }
 
@@ -154,6 +148,7 @@ protected:
       EXPECT_FALSE(Contem(tudo, k)) << "secret in the log: " << Para_std_string_UTF8(k);
   }
 
+  std::unique_ptr<rede::Globais> globais_;
   std::unique_ptr<TfrmPrin> prin_;
   std::unique_ptr<TfrmMensagem> mensagem_;
   bool salvo_desenvolvimento_ = false, salvo_ko_ = false;
@@ -196,7 +191,7 @@ TEST_F(Campos, QuatroCaracteresAposOTrimParamAntesDeTudo) {
 }
 
 TEST_F(Campos, CincoCaracteresPassamComONomeAparado) {
-  Clicar(L"  Abcde \t", L" 12345 ");
+  Clicar(L"  Abcde \t", L" Q1w2e ");
   // The product key and the first event get the trimmed name.
   EXPECT_EQ(Chave(L"TellurYvo_Usuario_U"), L"Abcde");
   EXPECT_EQ(Chave(L"TELLURYVO_USUARIO_U"), L"Abcde");
@@ -216,7 +211,7 @@ TEST_F(Campos, CincoCaracteresPassamComONomeAparado) {
   EXPECT_FALSE(Contem(log(), L"Verificando acesso ao servidor"));
   EXPECT_FALSE(Contem(log(), L"edUsuario_TellurYvo.Text["));
   Esperar_Ociosa();
-  Sem_Segredos(L"12345");
+  Sem_Segredos(L"Q1w2e");
 }
 
 // ---- Against the local installation server.
@@ -228,7 +223,7 @@ TEST_F(Servidor, RecusaPelaFlagComONomeComoDigitadoNoLog) {
     std::wstring usuario, senha, mensagem;
   } casos[] = {
       // Unknown password: the server's refusal sets the flag.
-      {L"  ana  ", L"Zq9-senha-errada", INVALIDO},
+      {L"  Senha.Longa  ", L"Zq9-senha-errada", INVALIDO},
       {L"desconhecido", L"Zq9-outra-senha", INVALIDO},
       // A user without an operation leaves it clear.
       {L" sem.operacao", L"segredo", SEM_OPERACAO},
@@ -253,12 +248,14 @@ TEST_F(Servidor, RecusaPelaFlagComONomeComoDigitadoNoLog) {
     EXPECT_EQ(Chave(L"TELLURYVO_Operacao_U"), L"<nada>");
     // The events the server received carry the trimmed name.
     bool evento_com_nome = false;
+    std::string vistos;
     for (const auto& p : pedidos.novos(3)) {
-      const std::string corpo = p.value("corpo", p.value("body", std::string()));
+      vistos += p.dump() + "\n";
+      const std::string corpo = p.value("corpo", std::string());
       if (corpo.find("imInstalarClick [" + Para_std_string_UTF8(aparado) + "] vers") != std::string::npos)
         evento_com_nome = true;
     }
-    EXPECT_TRUE(evento_com_nome);
+    EXPECT_TRUE(evento_com_nome) << vistos;
     // Back to idle for another try, fields as typed.
     EXPECT_EQ(prin_->lblPasso.caption(), L"");
     EXPECT_EQ(prin_->pbInstalacao.position(), 0);
@@ -337,6 +334,90 @@ TEST_F(Servidor, FalhaDaInstalacaoComONomeAparadoEFechamento) {
   EXPECT_GT(stop, Posicao(linha_14821));
   EXPECT_EQ(ui::screen_cursor(), ui::cursor_default);
   Sem_Segredos(L"Zq9-senha-errada");
+}
+
+// ---- A whole run in a host of its own: it leaves the agent's service running.
+
+class Instalacao : public Fluxo {
+protected:
+  void SetUp() override {
+    Fluxo::SetUp();
+    // Where the installer itself (of the agent family) puts the programs.
+    salvo_programa_ = DIR_PROGRAMA_U;
+    salvo_servico_ = CAMINHO_SRVTELLURYVO_EXE_U;
+    DIR_PROGRAMA_U = DIR_PROGRAM_FILES_TELLUR_U();
+    CAMINHO_SRVTELLURYVO_EXE_U = DIR_PROGRAMA_U + NOME_SRVTELLURYVO_EXE_U;
+  }
+  void TearDown() override {
+    DIR_PROGRAMA_U = salvo_programa_;
+    CAMINHO_SRVTELLURYVO_EXE_U = salvo_servico_;
+    Fluxo::TearDown();
+  }
+  void Nova_Janela() {
+    mensagem_.reset();
+    prin_.reset();
+    prin_ = std::make_unique<TfrmPrin>();
+    mensagem_ = std::make_unique<TfrmMensagem>();
+    ui::reset_termination();
+    iso_.limpar();
+  }
+  std::wstring salvo_programa_, salvo_servico_;
+};
+
+TEST_F(Instalacao, CompletaEDepoisJaInstalado) {
+  const std::wstring senha = L"uma senha de quarenta e oito ou mais bytes: 0123456789";
+  const std::wstring servico = NomeDoServico(NOME_SRVTELLURYVO_EXE_U);
+  ASSERT_FALSE(ExisteServico(servico));
+  Clicar(L" Senha.Longa ", senha);
+
+  EXPECT_EQ(Mensagens(), std::vector<std::wstring>{Juntar({L"Instala\u00E7\u00E3o conclu\u00EDda com sucesso!", L"",
+                                                           L"Efetue login TellurYvo para iniciar sua jornada"})});
+  for (const wchar_t* linha :
+       {L"OK Usuario_Valido operacao[operacao04] em imInstalarClick", L"FINAL result=TRUE Instalar_TellurYvo_EXE",
+        L"NOT ExisteServico em Instalar_srvTellurYvo", L"OK InstalarServico em Instalar_srvTellurYvo",
+        L"FINAL result=TRUE Instalar_srvTellurYvo", L"OK IniciarServico em Instalar_TellurYvo",
+        L"FINAL result=TRUE Instalar_TellurYvo", L"Instalar_TellurYvo=true em imInstalarClick",
+        L"pbInstalacao->Position=20 max=21 [95% Iniciando] em Atualizar_Progresso"})
+    EXPECT_TRUE(Tem_Linha(linha)) << Para_std_string_UTF8(linha);
+  EXPECT_FALSE(Contem(log(), L"pbInstalacao->Position=21"));
+  EXPECT_FALSE(Contem(log(), L"Erro ["));
+  EXPECT_EQ(Chave(L"TELLURYVO_Operacao_U"), L"operacao04");
+  EXPECT_EQ(Chave(L"TELLURYVO_SERVIDOR_U"), configuracao::SERVIDOR_TELLURYVO_U);
+  EXPECT_EQ(Chave(L"TELLURYVO_Usuario_U"), L"Senha.Longa");
+  EXPECT_TRUE(Existe_Arquivo(DIR_PROGRAMA_U + L"TELLURYVO.EXE"));
+  EXPECT_TRUE(Existe_Arquivo(DIR_PROGRAMA_U + L"SRVTELLURYVO.EXE"));
+  for (const wchar_t* f : {L"TELLURYVO.EXE", L"TELLURYVO.zip", L"SRVTELLURYVO.EXE", L"SRVTELLURYVO.zip"})
+    EXPECT_FALSE(Existe_Arquivo(DIR_DADOS_EMPRESA_U + f)) << Para_std_string_UTF8(f);
+  EXPECT_TRUE(ServicoRodando(servico));
+  EXPECT_TRUE(Servico_Start_ssAutomatic(servico));
+  const size_t stop = log().find(L" STOP " + NOME_EXE_U);
+  ASSERT_NE(stop, std::wstring::npos);
+  EXPECT_GT(Posicao(L"FINAL imInstalarClick"), stop);
+  Sem_Segredos(senha);
+
+  // The agent's service runs now: a new attempt stops before validating.
+  Nova_Janela();
+  Clicar(L"  Senha.Longa  ", senha);
+  EXPECT_EQ(Mensagens(),
+            std::vector<std::wstring>{Juntar(
+                {L"KoLogin j\u00E1 est\u00E1 instalado.", L"", L"N\u00E3o \u00E9 poss\u00EDvel realizar a instala\u00E7\u00E3o.",
+                 L"", L"Se precisa re-instalar,", L"solicite suporte informando o c\u00F3digo de erro [12398]", L"",
+                 L"Informe tamb\u00E9m seu usu\u00E1rio \"Senha.Longa\" e \"" + HOSTNAME_U + L"\""})});
+  const std::wstring evento = L" KoLogin_Enviar_Evento_U [Estah_Instalado em imInstalarClick] em Enviar_Evento\r\n";
+  const std::wstring depois = L" KoLogin_Enviar_Evento_U [Ap\u00F3s Desinstalar_KoLogin em imInstalarClick] em Enviar_Evento\r\n";
+  const std::wstring l = log();
+  const size_t primeiro = l.find(evento), meio = l.find(depois);
+  ASSERT_NE(primeiro, std::wstring::npos);
+  ASSERT_NE(meio, std::wstring::npos);
+  EXPECT_LT(primeiro, meio);
+  EXPECT_NE(l.find(evento, meio), std::wstring::npos);
+  EXPECT_TRUE(Tem_Linha(L"DESENVOLVER  Desinstalar_KoLogin"));
+  EXPECT_TRUE(Tem_Linha(L"Estah_Instalado=true em imInstalarClick"));
+  EXPECT_FALSE(Contem(l, L"Validando usu\u00E1rio"));
+  EXPECT_FALSE(Contem(l, L"Usuario_Valido"));
+  EXPECT_EQ(prin_->lblPasso.caption(), L"");
+  EXPECT_EQ(prin_->pbInstalacao.position(), 0);
+  Esperar_Ociosa();
 }
 
 }  // namespace
