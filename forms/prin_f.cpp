@@ -75,6 +75,9 @@ std::vector<std::wstring> Parametros_Da_Linha(const std::wstring& linha) {
 }
 void Definir_Parametros(const std::vector<std::wstring>& parametros) { g_parametros = parametros; }
 void Usar_Parametros_Do_Processo() { g_parametros.reset(); }
+bool Lancamento_Permitido(const std::vector<std::wstring>& parametros, const std::wstring& codigo) {
+  return parametros.size() == 3 && parametros[1] == codigo;
+}
 }  // namespace prin_detalhe
 
 TfrmPrin::TfrmPrin()
@@ -120,6 +123,11 @@ TfrmPrin::TfrmPrin()
   stUsuario.on_click = [this] { stUsuarioClick(); };
   stSenha.on_click = [this] { stSenhaClick(); };
   pbInstalacao.set_visible(false);
+  // Stacking, top first: the placeholders over their fields, the user field
+  // before the password field.
+  for (ui::ChildControl* c : std::initializer_list<ui::ChildControl*>{
+           &pbInstalacao, &edSenha_TellurYvo, &edUsuario_TellurYvo, &stSenha, &stUsuario})
+    c->bring_to_front();
   FormCreate();
 }
 
@@ -252,7 +260,7 @@ void TfrmPrin::FormShow() {
     Logar(L"TfrmPrin::FormShow");
     std::vector<std::wstring> parametros = Parametros();
     Logar(L"ParamCount=" + IntParaStr(static_cast<int64_t>(parametros.size())) + L" em TfrmPrin::FormShow");
-    bool permitido = parametros.size() == 3 && parametros[1] == configuracao::CODIGO_LANCAMENTO;
+    bool permitido = prin_detalhe::Lancamento_Permitido(parametros, configuracao::CODIGO_LANCAMENTO);
     if (!permitido) {
       set_left(GetSystemMetrics(SM_CXSCREEN) / 2 - width() / 2);
       set_top(GetSystemMetrics(SM_CYSCREEN) / 2 - height() / 2);

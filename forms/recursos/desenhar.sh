@@ -5,6 +5,7 @@
 set -eu
 cd "$(dirname "$0")"
 BOLD=fontes/NotoSans-Bold.ttf
+REGULAR=fontes/NotoSans-Regular.ttf
 ROXO='#732A8E'
 BRANCO='#FFFFFF'
 # PNG without time stamps, so that a redraw of the same picture is the same file.
@@ -23,6 +24,8 @@ png -size 399x308 xc:none \
   -fill none -stroke "$BRANCO" -strokewidth 2 \
   -draw "roundrectangle 9,225 389,281 14,14" \
   -stroke "#FFFFFF80" -strokewidth 1 -draw "line 60,104 338,104" \
+  -stroke none -fill "$BRANCO" -font "$REGULAR" -pointsize 13 -gravity north \
+  -annotate +0+50 "Entre com seu usuário e senha" -annotate +0+72 "para instalar o agente" \
   prin_fundo.png
 
 # Install button, 373 x 46.

@@ -1,0 +1,235 @@
+// The message window, real, under Wine: layout over three showings, keys,
+// results, mouse, cursor and drag.
+#include "forms/testes/teste_janelas.h"
+
+namespace {
+
+constexpr COLORREF ROXO = RGB(115, 42, 142);
+constexpr COLORREF LARANJA = RGB(247, 150, 45);
+
+class Janela_Mensagem : public JanelasReais {
+protected:
+  void SetUp() override {
+    JanelasReais::SetUp();
+    Abrir();
+  }
+  struct Vista {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool visivel = false;
+  };
+  Vista Ler() const {
+    return {mensagem->left(), mensagem->top(), mensagem->width(), mensagem->height(),
+            IsWindowVisible(mensagem->handle()) != FALSE};
+  }
+  // Shows the message; while it is up, acao runs (it must end the showing).
+  int Mostrar(const std::wstring& texto, bool sim_nao, std::function<void()> acao) {
+    UINT_PTR id = Depois(150, std::move(acao));
+    // Input that went astray must not leave the test waiting for ever.
+    UINT_PTR seguranca = Depois(10000, [this] { Encerrar_Se_Aberta(); });
+    int r = mensagem->Mostrar_Mensagem(*prin, texto, sim_nao);
+    EXPECT_FALSE(Cancelar(id)) << "closed before the test acted";
+    EXPECT_TRUE(Cancelar(seguranca)) << "the test's input did not end the showing";
+    return r;
+  }
+  bool Visivel() const { return IsWindowVisible(mensagem->handle()) != FALSE; }
+  // Ends a showing that the test's input left open (without a queued message
+  // that could reach the next showing).
+  void Encerrar_Se_Aberta() {
+    if (Visivel()) {
+      mensagem->set_modal_result(IDCANCEL);
+      PostMessageW(mensagem->handle(), WM_NULL, 0, 0);
+    }
+  }
+  POINT Centro(const ui::Image& im) const {
+    return {mensagem->left() + im.left() + im.width() / 2, mensagem->top() + im.top() + im.height() / 2};
+  }
+};
+
+TEST_F(Janela_Mensagem, TresMostrasCentradasNoPai) {
+  EXPECT_EQ(mensagem->height(), 285) << "before the first showing";
+  EXPECT_FALSE(IsWindowVisible(mensagem->handle()));
+  EXPECT_EQ(Texto_Da_Janela(mensagem->handle()), L"frmMensagem");
+  int altura_antes = 285;
+  for (int esperada : {300, 311, 322}) {
+    Vista v;
+    int r = Mostrar(L"  \n Texto curto \n\n ", false, [&] {
+      v = Ler();
+      PostMessageW(mensagem->handle(), WM_KEYDOWN, VK_RETURN, 0);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_TRUE(v.visivel);
+    EXPECT_EQ(v.width, 400);
+    EXPECT_EQ(v.height, esperada);
+    EXPECT_EQ(v.left, prin->left() + 461 / 2 - 400 / 2);
+    EXPECT_EQ(v.top, prin->top() + 368 / 2 - altura_antes / 2) << "placed by the previous height";
+    EXPECT_EQ(mensagem->imOk.top(), esperada - 49 - 30);
+    EXPECT_EQ(mensagem->imOk.left(), 200 - 77);
+    EXPECT_EQ(mensagem->lblHorario.top(), esperada - 30);
+    EXPECT_EQ(mensagem->lblHorario.left(), 50);
+    EXPECT_EQ(mensagem->lblHorario.width(), 300);
+    EXPECT_EQ(mensagem->lblMensagem.top(), 10);
+    EXPECT_FALSE(IsWindowVisible(mensagem->handle())) << "hidden again";
+    altura_antes = esperada;
+  }
+  EXPECT_EQ(mensagem->lblMensagem.caption(), L"Texto curto") << "trimmed";
+  EXPECT_NE(iso_.log().find("mensagem[Texto curto] TfrmMensagem.Mostrar_Mensagem"), std::string::npos);
+  EXPECT_NE(iso_.log().find("frmMensagem->Height=322 em TfrmMensagem::Mostrar_Mensagem"), std::string::npos);
+  EXPECT_NE(iso_.log().find("result=1 em TfrmMensagem::Mostrar_Mensagem"), std::string::npos);
+}
+
+TEST_F(Janela_Mensagem, TextoLargoDaALarguraDoTextoMais50) {
+  std::wstring largo = L"Solicite suporte informando o código de erro [14821] e também seu usuário";
+  Vista v;
+  int largura_texto = 0, left_texto = 0;
+  Mostrar(L"Linha um\n" + largo, false, [&] {
+    v = Ler();
+    largura_texto = mensagem->lblMensagem.width();
+    left_texto = mensagem->lblMensagem.left();
+    PostMessageW(mensagem->handle(), WM_KEYDOWN, VK_RETURN, 0);
+  });
+  ASSERT_GT(largura_texto, 390);
+  EXPECT_EQ(v.width, largura_texto + 50);
+  EXPECT_EQ(left_texto, v.width / 2 - largura_texto / 2) << "the text stays centred";
+  EXPECT_EQ(v.left, prin->left() + 461 / 2 - v.width / 2);
+  // The label measured the text with the real font.
+  HDC dc = GetDC(nullptr);
+  HFONT f = CreateFontW(-21, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Noto Sans");
+  HGDIOBJ velho = SelectObject(dc, f);
+  SIZE s;
+  GetTextExtentPoint32W(dc, largo.c_str(), static_cast<int>(largo.size()), &s);
+  SelectObject(dc, velho);
+  DeleteObject(f);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(largura_texto, s.cx);
+}
+
+TEST_F(Janela_Mensagem, TeclasEResultados) {
+  struct Caso {
+    const char* nome;
+    bool sim_nao;
+    std::vector<WORD> teclas;  // pressed, in order, while it is shown
+    int resultado;
+    const char* linha;
+  } casos[] = {
+      {"Enter answers OK", false, {VK_RETURN}, 1, "TfrmMensagem.imOkClick"},
+      {"Esc leaves the OK mode open", false, {VK_ESCAPE, VK_ESCAPE, VK_RETURN}, 1, "TfrmMensagem.imOkClick"},
+      {"Enter answers Sim", true, {VK_RETURN}, 6, "TfrmMensagem.imSimClick"},
+      {"Esc answers Não", true, {VK_ESCAPE}, 7, "TfrmMensagem.imNaoClick"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    iso_.limpar();
+    std::vector<bool> aberta;
+    int r = Mostrar(L"Pergunta?", c.sim_nao, [&] {
+      // Every key but the last leaves the window open; the last one ends
+      // the showing (the window hides once this action has returned).
+      for (size_t i = 0; i + 1 < c.teclas.size(); ++i) {
+        Tecla(c.teclas[i]);
+        Bombear(300);
+        aberta.push_back(Visivel());
+      }
+      Tecla(c.teclas.back());
+    });
+    EXPECT_EQ(r, c.resultado);
+    EXPECT_NE(iso_.log().find(c.linha), std::string::npos);
+    for (size_t i = 0; i < aberta.size(); ++i) EXPECT_TRUE(aberta[i]) << "after key " << i;
+    EXPECT_FALSE(Visivel());
+    EXPECT_EQ(mensagem->imOk.visible(), !c.sim_nao);
+    EXPECT_EQ(mensagem->imSim.visible(), c.sim_nao);
+    EXPECT_EQ(mensagem->imNao.visible(), c.sim_nao);
+  }
+  // Sim and Não stand at three quarters and a quarter of the width.
+  EXPECT_EQ(mensagem->imSim.left() + mensagem->imSim.width() / 2, 300);
+  EXPECT_EQ(mensagem->imNao.left() + mensagem->imNao.width() / 2, 100);
+}
+
+TEST_F(Janela_Mensagem, FechadaDeForaOuPeloFimDaAplicacaoDa2) {
+  for (bool sim_nao : {false, true}) {
+    int r = Mostrar(L"Fora", sim_nao, [&] { PostMessageW(mensagem->handle(), WM_CLOSE, 0, 0); });
+    EXPECT_EQ(r, 2);
+    EXPECT_FALSE(IsWindowVisible(mensagem->handle()));
+  }
+  int r = Mostrar(L"Fim", false, [] { ui::terminate_application(); });
+  EXPECT_EQ(r, 2);
+  EXPECT_NE(iso_.log().find("result=2 em TfrmMensagem::Mostrar_Mensagem"), std::string::npos);
+}
+
+TEST_F(Janela_Mensagem, CliquesNasImagens) {
+  struct {
+    bool sim_nao;
+    ui::Image TfrmMensagem::*imagem;
+    int resultado;
+  } casos[] = {{false, &TfrmMensagem::imOk, 1}, {true, &TfrmMensagem::imSim, 6}, {true, &TfrmMensagem::imNao, 7}};
+  for (auto& c : casos) {
+    int r = Mostrar(L"Clique", c.sim_nao, [&] {
+      POINT p = Centro((*mensagem).*c.imagem);
+      Clicar(p.x, p.y);
+    });
+    EXPECT_EQ(r, c.resultado);
+  }
+}
+
+TEST_F(Janela_Mensagem, MaoSobreOkENaoNuncaSobreSim) {
+  std::vector<int> cursores;
+  auto medir = [&](POINT p) {
+    Mover_Mouse(p.x, p.y);
+    cursores.push_back(ui::screen_cursor());
+  };
+  Mostrar(L"Cursor", false, [&] {
+    POINT fundo{mensagem->left() + 20, mensagem->top() + 150};
+    medir(fundo);
+    medir(Centro(mensagem->imOk));
+    medir(fundo);
+    PostMessageW(mensagem->handle(), WM_CLOSE, 0, 0);
+  });
+  Mostrar(L"Cursor", true, [&] {
+    POINT fundo{mensagem->left() + 20, mensagem->top() + 150};
+    medir(Centro(mensagem->imNao));
+    medir(fundo);
+    medir(Centro(mensagem->imSim));
+    // Leaving Não always restores the default, whatever was set before.
+    medir(Centro(mensagem->imNao));
+    ui::set_screen_cursor(ui::cursor_hourglass);
+    medir(fundo);
+    PostMessageW(mensagem->handle(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(cursores, (std::vector<int>{0, -21, 0, -21, 0, 0, -21, 0}));
+}
+
+TEST_F(Janela_Mensagem, ArrastaPelaSuperficieENaoPelaLinhaDoRelogio) {
+  Vista antes, depois, antes2, depois2;
+  Mostrar(L"Arraste", false, [&] {
+    antes = Ler();
+    Arrastar(antes.left + 12, antes.top + 150, 30, 20);
+    depois = Ler();
+    antes2 = depois;
+    int y = mensagem->lblHorario.top() + 7;
+    Arrastar(antes2.left + 200, antes2.top + y, 30, 20);
+    depois2 = Ler();
+    PostMessageW(mensagem->handle(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(depois.left, antes.left + 30);
+  EXPECT_EQ(depois.top, antes.top + 20);
+  EXPECT_EQ(depois2.left, antes2.left) << "a press on the clock line never drags";
+  EXPECT_EQ(depois2.top, antes2.top);
+}
+
+TEST_F(Janela_Mensagem, CoresDaTela) {
+  COLORREF superficie = 0, borda = 0, canto = 0, canto_inf = 0;
+  Mostrar(L"Cores", false, [&] {
+    Bombear(200);
+    int l = mensagem->left(), t = mensagem->top(), w = mensagem->width(), h = mensagem->height();
+    superficie = Pixel_Da_Tela(l + 30, t + 150);
+    borda = Pixel_Da_Tela(l + 2, t + h / 2);
+    canto = Pixel_Da_Tela(l + 1, t + 1);
+    canto_inf = Pixel_Da_Tela(l + w - 2, t + h - 2);
+    PostMessageW(mensagem->handle(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(superficie, LARANJA);
+  EXPECT_EQ(borda, ROXO) << "5-pixel purple border";
+  // A see-through corner shows what lies behind: the main window's surface.
+  EXPECT_EQ(canto, RGB(242, 101, 34));
+  EXPECT_EQ(canto_inf, RGB(242, 101, 34));
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Test support for the real windows under Wine: message pumping, real input
+// through SendInput, reading the screen, running code while a modal form is
+// shown, and a fixture with the two windows over an isolated product key.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "configuracao.h"
+#include "forms/mensagem_f.h"
+#include "forms/prin_f.h"
+#include "forms/recursos.h"
+#include "forms/ui/application.h"
+#include "foundation/globais.h"
+#include "foundation/teste_chave.h"
+
+// Processes the thread's messages for about ms milliseconds.
+inline void Bombear(int ms = 50) {
+  ULONGLONG fim = GetTickCount64() + static_cast<ULONGLONG>(ms);
+  MSG m;
+  do {
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) continue;  // the tests' own loop goes on
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    Sleep(5);
+  } while (GetTickCount64() < fim);
+}
+
+// Pumps until cond holds or ms have passed; the last value of cond.
+template <class F>
+bool Esperar_Ate(F cond, int ms = 2000) {
+  ULONGLONG fim = GetTickCount64() + static_cast<ULONGLONG>(ms);
+  while (!cond()) {
+    if (GetTickCount64() >= fim) return false;
+    Bombear(20);
+  }
+  return true;
+}
+
+// Real input, as the user gives it.
+inline void Mover_Mouse(int x, int y) {
+  SetCursorPos(x, y);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof(in));
+  Bombear(60);
+}
+inline void Botao(bool descer) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = descer ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in, sizeof(in));
+  Bombear(60);
+}
+inline void Clicar(int x, int y) {
+  Mover_Mouse(x, y);
+  Botao(true);
+  Botao(false);
+}
+// Press at (x, y) of the screen, move by (dx, dy) in a few steps, release.
+inline void Arrastar(int x, int y, int dx, int dy) {
+  Mover_Mouse(x, y);
+  Botao(true);
+  for (int i = 1; i <= 4; ++i) Mover_Mouse(x + dx * i / 4, y + dy * i / 4);
+  Botao(false);
+}
+inline void Tecla(WORD vk) {
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = vk;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+  Bombear(100);
+}
+
+// One pixel of the screen as it shows.
+inline COLORREF Pixel_Da_Tela(int x, int y) {
+  HDC tela = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(tela);
+  HBITMAP bmp = CreateCompatibleBitmap(tela, 1, 1);
+  HGDIOBJ velho = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, 1, 1, tela, x, y, SRCCOPY);
+  COLORREF c = GetPixel(mem, 0, 0);
+  SelectObject(mem, velho);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, tela);
+  return c;
+}
+
+// Runs acao once, about ms after the call, from inside whatever message
+// loop runs then (a modal form's). Cancelar drops it if it has not run.
+inline std::vector<std::pair<UINT_PTR, std::function<void()>>>& Acoes_Pendentes() {
+  static std::vector<std::pair<UINT_PTR, std::function<void()>>> v;
+  return v;
+}
+inline UINT_PTR Depois(int ms, std::function<void()> acao) {
+  UINT_PTR id = SetTimer(nullptr, 0, static_cast<UINT>(ms), [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    auto& pendentes = Acoes_Pendentes();
+    for (auto it = pendentes.begin(); it != pendentes.end(); ++it)
+      if (it->first == id) {
+        auto f = std::move(it->second);
+        pendentes.erase(it);
+        f();
+        return;
+      }
+  });
+  Acoes_Pendentes().emplace_back(id, std::move(acao));
+  return id;
+}
+// True when the action had not run yet.
+inline bool Cancelar(UINT_PTR id) {
+  KillTimer(nullptr, id);
+  auto& pendentes = Acoes_Pendentes();
+  for (auto it = pendentes.begin(); it != pendentes.end(); ++it)
+    if (it->first == id) {
+      pendentes.erase(it);
+      return true;
+    }
+  return false;
+}
+
+// A control's rectangle in its form's client coordinates, from the window.
+inline RECT Retangulo_No_Form(HWND filho) {
+  RECT r;
+  GetWindowRect(filho, &r);
+  MapWindowPoints(nullptr, GetParent(filho), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+inline std::wstring Texto_Da_Janela(HWND h) {
+  wchar_t b[512];
+  GetWindowTextW(h, b, 512);
+  return b;
+}
+
+class JanelasReais : public ChaveIsolada {
+protected:
+  static void SetUpTestSuite() { ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES); }
+
+  void SetUp() override {
+    ChaveIsolada::SetUp();
+    ui::reset_termination();
+    ui::set_screen_cursor(ui::cursor_default);
+    EH_KO_U = false;
+  }
+  void TearDown() override {
+    mensagem.reset();
+    prin.reset();
+    ui::set_screen_cursor(ui::cursor_default);
+    Bombear(20);
+    ui::reset_termination();
+    prin_detalhe::Usar_Parametros_Do_Processo();
+    ChaveIsolada::TearDown();
+  }
+  // The two windows as the entry makes them, the main one shown.
+  void Abrir(std::vector<std::wstring> parametros = {L"C:\\", configuracao::CODIGO_LANCAMENTO, L"x"}) {
+    prin_detalhe::Definir_Parametros(parametros);
+    prin = std::make_unique<TfrmPrin>();
+    mensagem = std::make_unique<TfrmMensagem>();
+    prin->set_left(100);
+    prin->set_top(80);
+    prin->show();
+    Bombear(150);
+  }
+  // A point of a form's client area on the screen.
+  static POINT Na_Tela(const ui::Form& f, int x, int y) { return {f.left() + x, f.top() + y}; }
+
+  std::unique_ptr<TfrmPrin> prin;
+  std::unique_ptr<TfrmMensagem> mensagem;
+};
