@@ -148,9 +148,14 @@ void TfrmPrin::imInstalarClick() {
       Logar(linha);
       Enviar_Evento(linha, true);
       Enviar_Logs_TellurYvo();
-      const std::wstring pasta_setup = IncluirBarra(Pasta_Do_Setup());
-      ApagarArquivos(pasta_setup + L"SetupKoLogin*.exe", false);
-      ApagarArquivos(pasta_setup + L"SetupTellurYvo*.exe", false);
+      // An empty folder would make the masks point at the drive's root.
+      const std::wstring pasta_setup = Trim(Pasta_Do_Setup());
+      if (pasta_setup.empty()) {
+        Logar(L"Pasta do setup vazia: nada apagado em imInstalarClick");
+      } else {
+        ApagarArquivos(IncluirBarra(pasta_setup) + L"SetupKoLogin*.exe", false);
+        ApagarArquivos(IncluirBarra(pasta_setup) + L"SetupTellurYvo*.exe", false);
+      }
       ui::set_screen_cursor(ui::cursor_default);
       mostrar(instalacao_textos::Sucesso(EH_KO_U));
     } else {

@@ -368,7 +368,18 @@ TEST_F(Instalacao, CompletaEDepoisJaInstalado) {
   const std::wstring senha = L"uma senha de quarenta e oito ou mais bytes: 0123456789";
   const std::wstring servico = NomeDoServico(NOME_SRVTELLURYVO_EXE_U);
   ASSERT_FALSE(ExisteServico(servico));
+  // The host runs this program with the setup folder as its first
+  // parameter, as the setup package starts the installer.
+  const std::wstring setup = L"C:\\Pasta do Setup\\";
+  ASSERT_EQ(prin_detalhe::Parametros_Da_Linha(GetCommandLineW()).at(1) + L"\\", setup);
+  CreateDirectoryW(setup.c_str(), nullptr);
+  const wchar_t* apagados[] = {L"SetupTellurYvo.exe", L"SetupTellurYvo_2.exe", L"SetupKoLogin-1.exe"};
+  const wchar_t* ficam[] = {L"Outro.exe", L"SetupTellurYvo.txt"};
+  for (const wchar_t* f : apagados) CloseHandle(CreateFileW((setup + f).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  for (const wchar_t* f : ficam) CloseHandle(CreateFileW((setup + f).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   Clicar(L" Senha.Longa ", senha);
+  for (const wchar_t* f : apagados) EXPECT_FALSE(Existe_Arquivo(setup + f)) << Para_std_string_UTF8(f);
+  for (const wchar_t* f : ficam) EXPECT_TRUE(Existe_Arquivo(setup + f)) << Para_std_string_UTF8(f);
 
   EXPECT_EQ(Mensagens(), std::vector<std::wstring>{Juntar({L"Instala\u00E7\u00E3o conclu\u00EDda com sucesso!", L"",
                                                            L"Efetue login TellurYvo para iniciar sua jornada"})});
