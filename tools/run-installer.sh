@@ -1,16 +1,53 @@
 #!/bin/bash
-# Builds the 64-bit installer and starts it under Wine, in the build tree's
-# own prefix and on its own virtual display.
+# One whole installation to watch: builds what is missing, makes an isolated
+# test host (tools/hospedeiro) with the bundled installation server, starts
+# the 64-bit installer with the setup package's three parameters, types a
+# demonstration user and password, clicks Install, answers the messages and
+# prints the steps, then what was installed. Exit code 0 on success; 1 with
+# the support code otherwise.
+#   --modo SWITCH    a switch of the installation server (tools/servidor), to
+#                    watch a failure path; repeatable (e.g. --modo monitor_parado)
+#   --a-mao          the installer on your own display ($DISPLAY), for you to
+#                    drive by hand (user maria.souza, password Girassol#2026)
+# Needs root (the host's namespaces). Screenshots and the log land in
+# build/win64/instalacao/capturas/.
 set -eu
 cd "$(dirname "$0")/.."
-cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$(nproc)"
+modos=(); a_mao=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --modo) [ $# -ge 2 ] || { echo "--modo needs a value" >&2; exit 2; }; modos+=(--modo "$2"); shift 2 ;;
+    --a-mao) a_mao=1; shift ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+if [ "$(id -u)" != 0 ]; then
+  echo "run-installer.sh: the isolated test host needs root" >&2
+  exit 77
+fi
+if [ $a_mao = 1 ] && [ -z "${DISPLAY:-}" ]; then
+  echo "run-installer.sh: --a-mao needs DISPLAY" >&2
+  exit 2
+fi
+
 b=build/win64
-echo "starting the installer (close its window to end)"
-# The setup package's three parameters: its folder, the launch code, a third.
-[ $# -gt 0 ] || set -- 'C:\' "$(sed -n 's/^CODIGO_LANCAMENTO:STRING=//p' "$b/CMakeCache.txt")" x
+echo "=== building what is missing ($b)"
+mkdir -p "$b"
+cmake --preset win64 >"$b.configure.log" 2>&1 || { cat "$b.configure.log"; exit 1; }
+cmake --build --preset win64 -j "${JOBS:-$(nproc)}" --target InstaladorTellurYvo cifrador sonda_instalacao agente_fixtures ty_tls \
+  >"$b.build.log" 2>&1 || { tail -n 40 "$b.build.log"; exit 1; }
+
+capturas=$PWD/$b/instalacao/capturas
+rm -rf "$capturas"
+mkdir -p "$capturas"
+tela=(--tela)
+[ $a_mao = 1 ] && tela=()
+echo "=== making the test host ESTACAO07 with the installation server"
 status=0
-cmake/wine-env.sh "$b" run "$b/bin/InstaladorTellurYvo.exe" "$@" || status=$?
-echo "log: $b/wineprefix/drive_c/ProgramData/TELLUR/INSTALADORTELLURYVO.LOG"
-cmake/wine-env.sh "$b" cleanup
+TY_TELA_PROPRIA=${DISPLAY:-} tools/hospedeiro/hospedeiro.sh --build "$b" --nome ESTACAO07 \
+  --mac 00:1a:2b:3c:4d:5e --ca "${tela[@]}" \
+  --servidor "$(cat "$b/instalacao/servidor.txt")" --porta 443 --porta 80 -- \
+  python3 tools/instalacao/demonstracao.py --build "$b" --sonda "$(cat "$b/instalacao/sonda.txt")" \
+    --capturas "$capturas" "${modos[@]}" $([ $a_mao = 1 ] && echo --a-mao) || status=$?
 exit $status

@@ -8,6 +8,9 @@
 //   partida=N, partida_ms=N   stays START_PENDING for N seconds (or
 //                             milliseconds) before it runs
 //   parada=N, parada_ms=N     stays STOP_PENDING as long before it stops
+//   parada=ignorar      runs on without taking a stop request
+//   partida=falhar      stops at once with a service-specific error
+//   partida_ate=PATH    stays START_PENDING until the file PATH exists
 //   registro=recusar    /INSTALL registers nothing
 //   registro=sem_aspas  /INSTALL registers the path without quotes
 #include <windows.h>
@@ -42,11 +45,14 @@ int Milissegundos(const std::wstring& nome) {
   return static_cast<int>(GetPrivateProfileIntW(L"teste", (nome + L"_ms").c_str(), segundos * 1000, ini.c_str()));
 }
 
-void Informar(DWORD estado, DWORD espera_ms = 0) {
+bool ignora_parada = false;
+
+void Informar(DWORD estado, DWORD espera_ms = 0, DWORD erro = NO_ERROR) {
   status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
   status.dwCurrentState = estado;
-  status.dwControlsAccepted = estado == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
-  status.dwWin32ExitCode = NO_ERROR;
+  status.dwControlsAccepted = estado == SERVICE_RUNNING && !ignora_parada ? SERVICE_ACCEPT_STOP : 0;
+  status.dwWin32ExitCode = erro == NO_ERROR ? NO_ERROR : ERROR_SERVICE_SPECIFIC_ERROR;
+  status.dwServiceSpecificExitCode = erro;
   status.dwCheckPoint = (estado == SERVICE_RUNNING || estado == SERVICE_STOPPED) ? 0 : status.dwCheckPoint + 1;
   status.dwWaitHint = espera_ms;
   SetServiceStatus(status_handle, &status);
@@ -62,6 +68,7 @@ void Demorar(DWORD estado, int ms) {
 }
 
 DWORD WINAPI Controle(DWORD controle, DWORD, void*, void*) {
+  if (controle == SERVICE_CONTROL_STOP && ignora_parada) return ERROR_CALL_NOT_IMPLEMENTED;
   if (controle == SERVICE_CONTROL_STOP || controle == SERVICE_CONTROL_SHUTDOWN) {
     Informar(SERVICE_STOP_PENDING, 1000);
     SetEvent(pedido_de_parada);
@@ -74,7 +81,17 @@ void WINAPI Principal(DWORD, wchar_t**) {
   status_handle = RegisterServiceCtrlHandlerExW(nome_servico.c_str(), Controle, nullptr);
   if (status_handle == nullptr) return;
   pedido_de_parada = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ignora_parada = Chave(L"parada") == L"ignorar";
   Informar(SERVICE_START_PENDING, 1000);
+  if (Chave(L"partida") == L"falhar") {
+    Informar(SERVICE_STOPPED, 0, 1);
+    return;
+  }
+  const std::wstring gatilho = Chave(L"partida_ate");
+  while (!gatilho.empty() && GetFileAttributesW(gatilho.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    Informar(SERVICE_START_PENDING, 1000);
+    Sleep(50);
+  }
   Demorar(SERVICE_START_PENDING, Milissegundos(L"partida"));
   Informar(SERVICE_RUNNING);
   WaitForSingleObject(pedido_de_parada, INFINITE);

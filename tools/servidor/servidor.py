@@ -76,7 +76,13 @@ MODOS = {
     "sem_rede": "plain HTTP requests (but /_controle) get no answer: the connection is closed",
     "envelope_espaco": "enveloped answers begin with a blank",
     "envelope_maiusculo": "enveloped answers begin {\"ID_WEBSERVICES\":",
+    "nao_zip": "the download delivers, with its right size and MD5, bytes that are not a ZIP archive",
+    "nome_hostil": "the download delivers a ZIP archive whose entries climb out of the folder (../, ..\\)",
+    "sem_exe": "the download delivers a ZIP archive without the package's executable",
 }
+# Any switch may be narrowed to one operation or one package with "@":
+# "lento=3000@exec_download_arquivo_v2" (or "@download_arquivo_v2"),
+# "status_nok@srvtelluryvo.zip".
 
 
 def agora_txt():
@@ -109,6 +115,7 @@ class Estado:
             with open(caminho, "rb") as f:
                 self.arquivos[nome.lower()] = f.read()
         self.cache = {}
+        self.token = args.token
         self.log = open(args.log, "a", encoding="utf-8") if args.log else None
 
     @staticmethod
@@ -120,6 +127,29 @@ class Estado:
             z.writestr(zipfile.ZipInfo(nome_dentro, date_time=(2026, 1, 1, 0, 0, 0)), dados,
                        compress_type=zipfile.ZIP_DEFLATED)
         return b.getvalue()
+
+    @staticmethod
+    def pacote_alterado(nome, conteudo, modos):
+        """The package as the switches spoil it (still delivered with its own
+        size and MD5, so that the download itself succeeds)."""
+        exe = PACOTES.get(nome, nome.rsplit(".", 1)[0].upper() + ".EXE")
+        data = (2026, 1, 1, 0, 0, 0)
+        if "nao_zip" in modos:
+            return b"isto nao e um arquivo ZIP\r\n" * 64
+        if "nome_hostil" in modos or "sem_exe" in modos:
+            b = io.BytesIO()
+            with zipfile.ZipFile(io.BytesIO(conteudo)) as original, \
+                    zipfile.ZipFile(b, "w", zipfile.ZIP_DEFLATED) as z:
+                if "sem_exe" in modos:
+                    z.writestr(zipfile.ZipInfo("LEIAME.TXT", date_time=data), b"pacote sem o programa\r\n")
+                else:
+                    # The executable first: an extractor that writes as it
+                    # goes has already written it when the hostile names come.
+                    z.writestr(zipfile.ZipInfo(exe, date_time=data), original.read(exe))
+                    for hostil in ("../FORA_DA_PASTA.TXT", "..\\..\\FORA_DA_PASTA2.TXT"):
+                        z.writestr(zipfile.ZipInfo(hostil, date_time=data), b"escrito fora da pasta\r\n")
+            return b.getvalue()
+        return conteudo
 
     def registrar(self, item):
         if self.log is None:
@@ -185,6 +215,29 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         return m, caminho
 
     @staticmethod
+    def no_escopo(modos, caminho, corpo):
+        """The switches that apply to this request: "x@scope" counts as "x"
+        when the scope names its operation (with or without "exec_") or, for
+        a download, its package."""
+        if not any("@" in m for m in modos):
+            return modos
+        nomes = set()
+        operacao = caminho.rsplit("/", 1)[-1].lower()
+        if operacao:
+            nomes |= {operacao, operacao[len("exec_"):] if operacao.startswith("exec_") else operacao}
+        try:
+            arquivo = json.loads(corpo.decode("utf-8"))["dados"]["arquivo"]
+            nomes.add(str(arquivo).lower().rsplit("/", 1)[-1])
+        except (ValueError, KeyError, TypeError, UnicodeDecodeError):
+            pass
+        efetivos = set()
+        for m in modos:
+            nome, arroba, escopo = m.partition("@")
+            if not arroba or escopo.lower() in nomes:
+                efetivos.add(nome)
+        return efetivos
+
+    @staticmethod
     def valor_modo(modos, nome, padrao):
         for m in modos:
             if m == nome:
@@ -203,6 +256,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         corpo = self.ler_corpo()
         url = urllib.parse.urlsplit(self.path)
         modos, caminho = self.modos(url.path)
+        modos = self.no_escopo(modos, caminho, corpo)
         item = {
             "hora": agora_txt(), "porta": self.server.server_address[1], "tls": self.server.tls,
             "metodo": metodo, "caminho": self.path, "host": self.headers.get("Host", ""),
@@ -387,7 +441,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                 "data_solicitacao": agora.strftime("%Y-%m-%d"),
                 "hora_solicitacao": agora.strftime("%H:%M:%S.") + "%03d" % (agora.microsecond // 1000),
                 "horario_final_jornada": fim.strftime("%Y-%m-%d %H:%M:%S"),
-                "token": base64.b16encode(os.urandom(16)).decode(),
+                "token": self.estado.token or base64.b16encode(os.urandom(16)).decode(),
             })
         self.envelope(id_ws, resposta, modos)
         return "instalacao %s senha=%s" % (status, "decifrada" if senha is not None else "ilegivel")
@@ -401,6 +455,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             conteudo = self.estado.arquivos.get(arquivo.lower())
             if conteudo is None and (partes[0] in operacoes or not self.estado.usuarios):
                 conteudo = self.estado.arquivos.get("*/" + partes[1])
+        if conteudo is not None:
+            conteudo = self.estado.pacote_alterado(partes[1], conteudo, modos)
         if conteudo is None or "status_nok" in modos:
             self.envelope(id_ws, {"status_solicitacao": "ERRO arquivo nao encontrado (-081)"})
             return "download recusado " + arquivo
@@ -481,6 +537,7 @@ def main():
     p.add_argument("--arquivo", action="append", metavar="/OP/NAME=PATH", help="serve a file as it is")
     p.add_argument("--conta", action="append", metavar="ACCOUNT=KEY", help="an account's access key")
     p.add_argument("--chave-string", default=CHAVE_STRING_PADRAO, help="the 32-character string key")
+    p.add_argument("--token", default="", help="the token of every granted installation; default a random one")
     p.add_argument("--modo", action="append", help="a failure switch from the start: " + ", ".join(MODOS))
     p.add_argument("--log", default=os.path.join(os.environ.get("TY_HOSPEDEIRO_DIR", "."), "pedidos.jsonl"),
                    help="JSON-lines request log; default $TY_HOSPEDEIRO_DIR/pedidos.jsonl")
