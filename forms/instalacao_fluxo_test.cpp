@@ -15,6 +15,7 @@
 #include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
 #include "forms/recursos.h"
+#include "forms/testes/respondedor.h"
 #include "foundation/arquivos.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/globais.h"
@@ -26,35 +27,6 @@
 #include "webservices/testes/rede.h"
 
 namespace {
-
-// Answers the message window with Enter, as a user would press it, each
-// time it shows. Only calls that send no message to the window's thread:
-// that thread may be waiting for this one.
-class Respondedor {
-public:
-  explicit Respondedor(HWND janela) : janela_(janela), t_([this] { Laco(); }) {}
-  ~Respondedor() {
-    parar_ = true;
-    t_.join();
-  }
-  Respondedor(const Respondedor&) = delete;
-  Respondedor& operator=(const Respondedor&) = delete;
-
-private:
-  void Laco() {
-    while (!parar_) {
-      if (IsWindowVisible(janela_)) {
-        PostMessageW(janela_, WM_KEYDOWN, VK_RETURN, 0);
-        // One Enter per showing: wait until it has gone.
-        for (int i = 0; i < 500 && IsWindowVisible(janela_) && !parar_; ++i) Sleep(10);
-      }
-      Sleep(10);
-    }
-  }
-  HWND janela_;
-  std::atomic<bool> parar_{false};
-  std::thread t_;
-};
 
 std::wstring Juntar(std::initializer_list<std::wstring> linhas) {
   std::wstring r;

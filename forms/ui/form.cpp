@@ -541,6 +541,14 @@ LRESULT Form::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       request_close_from_outside();
       return 0;
+    case WM_SYSCOMMAND:
+      // The taskbar's close: the default handling drops it for a disabled
+      // window, which the form is while a handler runs; it waits instead.
+      if ((wp & 0xFFF0) == SC_CLOSE) {
+        request_close_from_outside();
+        return 0;
+      }
+      break;
     case WM_QUERYENDSESSION:
       // An installation under way is not cut short by the end of the session.
       return busy_depth_ > 0 ? FALSE : TRUE;

@@ -261,14 +261,11 @@ CASOS = [
          durante=[("edUsuario_TellurYvo.Text[", "fechar:close", "resp[")], mensagens=[M_INVALIDO], fecha=True,
          instalado=NADA, servico="ausente", chave=False, downloads=0,
          eventos=[E_INICIO % USUARIO, "NOK Usuario_Valido em imInstalarClick"], fim_do_clique_antes=True),
-    # The taskbar's close (the window menu's SC_CLOSE) reaches a disabled
-    # window and is dropped by the default handling, so it never takes
-    # effect: kept here, disabled, until the window defers it too.
+    # The taskbar's close (the window menu's SC_CLOSE) waits for the click too.
     caso("fechar_pela_barra_durante_validacao", modos=["recusar", "lento=6000@solicita_instalacao_v2"],
          durante=[("edUsuario_TellurYvo.Text[", "fechar:sistema", "resp[")], mensagens=[M_INVALIDO], fecha=True,
          instalado=NADA, servico="ausente", chave=False, downloads=0,
-         eventos=[E_INICIO % USUARIO, "NOK Usuario_Valido em imInstalarClick"], fim_do_clique_antes=True,
-         desativado=True),
+         eventos=[E_INICIO % USUARIO, "NOK Usuario_Valido em imInstalarClick"], fim_do_clique_antes=True),
     caso("sessao_forcada_durante_validacao", modos=["recusar", "lento=6000@solicita_instalacao_v2"],
          durante=[("edUsuario_TellurYvo.Text[", "fechar:sessao_forcada", "resp[")], mensagens=[M_INVALIDO],
          fecha=True, instalado=NADA, servico="ausente", chave=False, downloads=0,
