@@ -266,8 +266,9 @@ void TfrmPrin::FormShow() {
     if (!permitido) {
       set_left(GetSystemMetrics(SM_CXSCREEN) / 2 - width() / 2);
       set_top(GetSystemMetrics(SM_CYSCREEN) / 2 - height() / 2);
-      frmMensagem->Mostrar_Mensagem(*this, EH_KO_U ? L"Execute o SetupKoLogin.exe" : L"Execute o SetupTellurYvo.exe",
-                                    false);
+      if (frmMensagem != nullptr)
+        frmMensagem->Mostrar_Mensagem(*this, EH_KO_U ? L"Execute o SetupKoLogin.exe" : L"Execute o SetupTellurYvo.exe",
+                                      false);
       close();
     }
     Logar(L"FINAL TfrmPrin::FormShow");

@@ -139,7 +139,13 @@ void Form::set_transparent_color(COLORREF key, bool on) {
 
 bool Form::enabled() const { return hwnd_ != nullptr && IsWindowEnabled(hwnd_); }
 void Form::set_enabled(bool on) {
-  if (hwnd_ != nullptr) EnableWindow(hwnd_, on ? TRUE : FALSE);
+  if (hwnd_ == nullptr) return;
+  EnableWindow(hwnd_, on ? TRUE : FALSE);
+  // Disabling took the focus away; give it back to the control that had it.
+  HWND focus = GetFocus();
+  if (on && GetActiveWindow() == hwnd_ && (focus == nullptr || focus == hwnd_) && last_focus_ != nullptr &&
+      last_focus_->visible())
+    SetFocus(last_focus_->handle());
 }
 bool Form::visible() const { return hwnd_ != nullptr && IsWindowVisible(hwnd_); }
 
