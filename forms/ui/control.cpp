@@ -17,6 +17,28 @@ HFONT make_font(const FontSpec& f) {
   if (h == nullptr) throw Falha(L"CreateFontW(" + f.face + L") falhou");
   return h;
 }
+
+std::wstring window_text(HWND h) {
+  int n = GetWindowTextLengthW(h);
+  std::wstring t(static_cast<size_t>(n) + 1, L'\0');
+  int got = GetWindowTextW(h, t.data(), n + 1);
+  t.resize(static_cast<size_t>(std::max(0, got)));
+  return t;
+}
+
+void set_window_text(HWND h, const std::wstring& t, const wchar_t* what) {
+  if (!SetWindowTextW(h, t.c_str())) throw FalhaWin32(std::wstring(L"SetWindowTextW(") + what + L")", GetLastError());
+}
+
+// A child's background: the new brush first, so a failure keeps the old one.
+void replace_background(HWND h, HBRUSH& brush, COLORREF& background, COLORREF c) {
+  HBRUSH b = CreateSolidBrush(c);
+  if (b == nullptr) throw Falha(L"CreateSolidBrush falhou");
+  if (brush != nullptr) DeleteObject(brush);
+  brush = b;
+  background = c;
+  InvalidateRect(h, nullptr, TRUE);
+}
 }  // namespace
 
 // --- Control -----------------------------------------------------------------
@@ -297,31 +319,16 @@ Edit::~Edit() {
   if (brush_ != nullptr) DeleteObject(brush_);
 }
 
-std::wstring Edit::text() const {
-  int n = GetWindowTextLengthW(handle());
-  std::wstring t(static_cast<size_t>(n) + 1, L'\0');
-  int got = GetWindowTextW(handle(), t.data(), n + 1);
-  t.resize(static_cast<size_t>(std::max(0, got)));
-  return t;
-}
+std::wstring Edit::text() const { return window_text(handle()); }
 
-void Edit::set_text(const std::wstring& t) {
-  if (!SetWindowTextW(handle(), t.c_str())) throw FalhaWin32(L"SetWindowTextW(edit)", GetLastError());
-}
+void Edit::set_text(const std::wstring& t) { set_window_text(handle(), t, L"edit"); }
 
 void Edit::set_password_char(wchar_t c) {
   SendMessageW(handle(), EM_SETPASSWORDCHAR, c, 0);
   InvalidateRect(handle(), nullptr, TRUE);
 }
 
-void Edit::set_color(COLORREF c) {
-  HBRUSH b = CreateSolidBrush(c);
-  if (b == nullptr) throw Falha(L"CreateSolidBrush falhou");
-  if (brush_ != nullptr) DeleteObject(brush_);
-  brush_ = b;
-  background_ = c;
-  InvalidateRect(handle(), nullptr, TRUE);
-}
+void Edit::set_color(COLORREF c) { replace_background(handle(), brush_, background_, c); }
 
 void Edit::set_hint(const std::wstring& hint) {
   hint_ = hint;
@@ -373,26 +380,11 @@ StaticText::~StaticText() {
   if (brush_ != nullptr) DeleteObject(brush_);
 }
 
-std::wstring StaticText::caption() const {
-  int n = GetWindowTextLengthW(handle());
-  std::wstring t(static_cast<size_t>(n) + 1, L'\0');
-  int got = GetWindowTextW(handle(), t.data(), n + 1);
-  t.resize(static_cast<size_t>(std::max(0, got)));
-  return t;
-}
+std::wstring StaticText::caption() const { return window_text(handle()); }
 
-void StaticText::set_caption(const std::wstring& t) {
-  if (!SetWindowTextW(handle(), t.c_str())) throw FalhaWin32(L"SetWindowTextW(static)", GetLastError());
-}
+void StaticText::set_caption(const std::wstring& t) { set_window_text(handle(), t, L"static"); }
 
-void StaticText::set_color(COLORREF c) {
-  HBRUSH b = CreateSolidBrush(c);
-  if (b == nullptr) throw Falha(L"CreateSolidBrush falhou");
-  if (brush_ != nullptr) DeleteObject(brush_);
-  brush_ = b;
-  background_ = c;
-  InvalidateRect(handle(), nullptr, TRUE);
-}
+void StaticText::set_color(COLORREF c) { replace_background(handle(), brush_, background_, c); }
 
 void StaticText::notified(int code) {
   if ((code == STN_CLICKED || code == STN_DBLCLK) && on_click) on_click();
