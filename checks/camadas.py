@@ -25,6 +25,13 @@ PERMITIDO = {
 # cipher/, whose tests build from that folder alone like the library.
 TESTE_ARQUIVO = re.compile(r"(_test\.|^teste_|_de_teste\.|^fuzz_)")
 TESTE_PASTA = {"testes", "fuzz", "bench"}
+# One design kept in several file pairs, counted as one unit for circles: the
+# window layer's form owns its controls, which draw and take the focus through
+# it, and the application's state knows the main form.
+MESMA_UNIDADE = {
+    "forms/ui/control": "forms/ui/form",
+    "forms/ui/application": "forms/ui/form",
+}
 # Headers written at build time, found in no folder of ours.
 GERADOS = {"configuracao.h"}
 # Include folders of the build besides the root and the including file's own.
@@ -99,6 +106,10 @@ def circulos(dependencias):
     return grupos
 
 
+def unidade(caminho):
+    return MESMA_UNIDADE.get(caminho, caminho)
+
+
 def verificar(raiz):
     erros = []
     dependencias = {}
@@ -122,7 +133,7 @@ def verificar(raiz):
                     continue
                 if alcanca(permitidos, alvo):
                     if alvo.split("/")[0] == pasta and not eh_teste(alvo) and not eh_teste(relativo):
-                        u, v = os.path.splitext(relativo)[0], os.path.splitext(alvo)[0]
+                        u, v = (unidade(os.path.splitext(x)[0]) for x in (relativo, alvo))
                         if u != v:
                             dependencias.setdefault(u, set()).add(v)
                     continue
