@@ -23,22 +23,6 @@
 namespace {
 const wchar_t* Booleano(bool b) { return b ? L"TRUE" : L"FALSE"; }
 
-bool Pasta_Existe(const std::wstring& pasta) {
-  const DWORD a = GetFileAttributesW(pasta.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// Creates the folder with every missing parent; whether it exists at the
-// end is for the caller to ask.
-void Forcar_Pastas(const std::wstring& pasta_dada) {
-  std::wstring pasta = pasta_dada;
-  while (pasta.size() > 3 && (pasta.back() == L'\\' || pasta.back() == L'/')) pasta.pop_back();
-  if (pasta.empty() || Pasta_Existe(pasta)) return;
-  const size_t barra = pasta.find_last_of(L"\\/");
-  if (barra != std::wstring::npos && barra > 0) Forcar_Pastas(pasta.substr(0, barra));
-  CreateDirectoryW(pasta.c_str(), nullptr);
-}
-
 std::wstring Nome_Do_Arquivo(const std::wstring& caminho) {
   const size_t barra = caminho.find_last_of(L"\\/:");
   return barra == std::wstring::npos ? caminho : caminho.substr(barra + 1);
@@ -112,7 +96,7 @@ bool TfrmPrin::Instalar_TellurYvo(const std::wstring& operacao_dada) {
       const std::wstring pasta = DIR_PROGRAM_FILES_TELLUR_U();
       Logar(L"DIR_PROGRAM_FILES_TELLUR_U()[" + pasta + L"] em Instalar_TellurYvo");
       Forcar_Pastas(pasta);
-      if (!Pasta_Existe(pasta)) {
+      if (!Existe_Pasta(pasta)) {
         resultado = false;
         falhar(L"Erro 28877 not DirectoryExists DIR_PROGRAM_FILES_TELLUR_U(" + pasta + L") em Instalar_TellurYvo");
         mostrar(L"28877", L"");

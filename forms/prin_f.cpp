@@ -5,6 +5,7 @@
 #include "configuracao.h"
 #include "forms/mensagem_f.h"
 #include "forms/recursos.h"
+#include "foundation/arquivos.h"
 #include "foundation/banner.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/eqo_tools_ud_aes.h"
@@ -40,17 +41,6 @@ std::vector<std::wstring> Parametros() {
 }
 
 const wchar_t* Bool_Texto(bool v) { return v ? L"TRUE" : L"FALSE"; }
-
-// The folder with every missing parent; the result is not needed.
-void Criar_Pastas(const std::wstring& pasta) {
-  std::wstring p = pasta;
-  while (!p.empty() && (p.back() == L'\\' || p.back() == L'/')) p.pop_back();
-  if (p.empty() || CreateDirectoryW(p.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return;
-  size_t barra = p.find_last_of(L"\\/");
-  if (barra == std::wstring::npos || barra == 0 || p[barra - 1] == L':') return;
-  Criar_Pastas(p.substr(0, barra));
-  CreateDirectoryW(p.c_str(), nullptr);
-}
 }  // namespace
 
 namespace prin_detalhe {
@@ -139,7 +129,7 @@ TfrmPrin::~TfrmPrin() {
 
 void TfrmPrin::FormCreate() {
   try {
-    Criar_Pastas(DIR_DADOS_EMPRESA_U);
+    Forcar_Pastas(DIR_DADOS_EMPRESA_U);
 
     std::wstring mensagem;
     if (Carregar_Cifrador32_DLL_uD_AES(mensagem))

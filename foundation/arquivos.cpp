@@ -38,6 +38,20 @@ bool Existe_Arquivo(const std::wstring& arquivo) {
   return h.valid();
 }
 
+bool Existe_Pasta(const std::wstring& pasta) {
+  const DWORD atributos = GetFileAttributesW(pasta.c_str());
+  return atributos != NENHUM_ATRIBUTO && (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void Forcar_Pastas(const std::wstring& pasta_dada) {
+  std::wstring pasta = pasta_dada;
+  while (pasta.size() > 3 && (pasta.back() == L'\\' || pasta.back() == L'/')) pasta.pop_back();
+  if (pasta.empty() || Existe_Pasta(pasta)) return;
+  const size_t barra = pasta.find_last_of(L"\\/");
+  if (barra != std::wstring::npos && barra > 0) Forcar_Pastas(pasta.substr(0, barra));
+  CreateDirectoryW(pasta.c_str(), nullptr);
+}
+
 std::wstring Pasta_Do_Caminho(const std::wstring& caminho) {
   const size_t p = caminho.find_last_of(L"\\:");
   return p == std::wstring::npos ? L"" : caminho.substr(0, p + 1);

@@ -22,6 +22,11 @@ void ApagarArquivos(const std::wstring& mascara, bool logar);
 
 // A file (not a folder) exists at the path, links followed.
 bool Existe_Arquivo(const std::wstring& arquivo);
+// A folder exists at the path.
+bool Existe_Pasta(const std::wstring& pasta);
+// Creates the folder with every missing parent; whether it exists at the end
+// is for the caller to ask (Existe_Pasta).
+void Forcar_Pastas(const std::wstring& pasta);
 // The folder part of a path, with its trailing backslash ("" when none).
 std::wstring Pasta_Do_Caminho(const std::wstring& caminho);
 // The full path (GetFullPathNameW), of any length; throws FalhaWin32.

@@ -166,3 +166,17 @@ TEST_F(Arquivos, TamanhoEData) {
   EXPECT_DOUBLE_EQ(DataHora_do_Arquivo(L" " + cinco + L" ").valor, esperado.valor);
   EXPECT_EQ(log_.log(), "");
 }
+
+TEST_F(Arquivos, ForcaPastasComTodosOsPais) {
+  const std::wstring funda = pasta_ + L"a\\b/c\\";
+  Forcar_Pastas(funda);
+  EXPECT_TRUE(Existe_Pasta(pasta_ + L"a\\b\\c"));
+  Forcar_Pastas(funda);  // already there: nothing to do
+  EXPECT_TRUE(Existe_Pasta(funda));
+  // A file where a folder should stand: the folder is not made, and the
+  // caller sees it.
+  Escrever(L"arquivo", "x");
+  Forcar_Pastas(pasta_ + L"arquivo\\sub");
+  EXPECT_FALSE(Existe_Pasta(pasta_ + L"arquivo\\sub"));
+  EXPECT_FALSE(Existe_Pasta(pasta_ + L"arquivo"));
+}
