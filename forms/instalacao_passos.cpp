@@ -63,6 +63,63 @@ struct Falha_Do_Passo {
 };
 
 const wchar_t* const SEM_DOWNLOAD = L"N\u00E3o foi poss\u00EDvel realizar download de arquivo.";
+
+// The support codes of one package step, in the order of its road, and the
+// reason line of a failed copy.
+struct Codigos_Do_Pacote {
+  const wchar_t* download;
+  const wchar_t* sem_zip;
+  const wchar_t* deszipar;
+  const wchar_t* sem_exe;
+  const wchar_t* copia;
+  const wchar_t* motivo_da_copia;
+};
+
+// Download, unpack and copy, with a progress step before each check; the
+// first failure is recorded and ends the road. antes_da_copia runs just
+// before the copy.
+template <typename AntesDaCopia>
+void Baixar_E_Copiar(TfrmPrin& janela, const Pacote& p, const std::wstring& operacao, const std::wstring& passo,
+                     const Codigos_Do_Pacote& c, Falha_Do_Passo& falha, AntesDaCopia antes_da_copia) {
+  const std::wstring em = L") em " + passo;
+  if (!Download_arquivo_u(TELLURYVO_Servidor_U(), L"/" + operacao + L"/" + p.fnZip, p.zip_local)) {
+    falha.registrar(c.download, SEM_DOWNLOAD, L"] NOT Download_arquivo_u em " + passo);
+    return;
+  }
+  janela.Atualizar_Progresso(L"Instalando");
+  if (!Existe_Arquivo(p.zip_local)) {
+    falha.registrar(c.sem_zip, L"", L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnZip + em);
+    return;
+  }
+  janela.Atualizar_Progresso(L"Descompactando");
+  Apagar_Se_Existe(p.exe_local, false);
+  if (!DesZiparArquivo(p.zip_local, DIR_DADOS_EMPRESA_U)) {
+    falha.registrar(c.deszipar, L"", L"] NOT DesZiparArquivo(" + DIR_DADOS_EMPRESA_U + p.fnZip + em);
+    return;
+  }
+  janela.Atualizar_Progresso(L"Instalando");
+  if (!Existe_Arquivo(p.exe_local)) {
+    falha.registrar(c.sem_exe, L"", L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnExe + em);
+    return;
+  }
+  janela.Atualizar_Progresso(L"Copiando arquivo");
+  antes_da_copia();
+  if (!CopiarArquivo(p.exe_local, p.destino, false, true, false))
+    falha.registrar(c.copia, c.motivo_da_copia,
+                    L"] NOT CopiarArquivo para [" + DIR_PROGRAMA_U + p.fnExe + L"] em " + passo);
+}
+
+// The end of a package step whatever its outcome: the failure's message,
+// the data folder cleaned, the last line. Answers the step's result.
+bool Encerrar_Pacote(TfrmPrin& janela, const Pacote& p, const std::wstring& passo, const Falha_Do_Passo& falha) {
+  const bool resultado = !falha.houve();
+  if (falha.houve() && frmMensagem)
+    frmMensagem->Mostrar_Mensagem(janela, instalacao_textos::Erro_De_Instalacao(falha.codigo, falha.motivo), false);
+  Apagar_Se_Existe(p.exe_local, true);
+  Apagar_Se_Existe(p.zip_local, true);
+  Logar(L"FINAL result=" + std::wstring(Booleano(resultado)) + L" " + passo);
+  return resultado;
+}
 }  // namespace
 
 bool TfrmPrin::Instalar_TellurYvo(const std::wstring& operacao_dada) {
@@ -150,43 +207,12 @@ bool TfrmPrin::Instalar_TellurYvo_EXE(const std::wstring& operacao_dada) {
     resultado = true;
     Logar(L"Download_arquivo_u [" + p.fnZip + L"] em Instalar_TellurYvo_EXE");
     Apagar_Se_Existe(p.zip_local, true);
-    if (!Download_arquivo_u(TELLURYVO_Servidor_U(), L"/" + operacao + L"/" + p.fnZip, p.zip_local)) {
-      falha.registrar(L"89274", SEM_DOWNLOAD, L"] NOT Download_arquivo_u em Instalar_TellurYvo_EXE");
-    }
-    if (!falha.houve()) {
-      Atualizar_Progresso(L"Instalando");
-      if (!Existe_Arquivo(p.zip_local))
-        falha.registrar(L"49245", L"",
-                        L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnZip + L") em Instalar_TellurYvo_EXE");
-    }
-    if (!falha.houve()) {
-      Atualizar_Progresso(L"Descompactando");
-      Apagar_Se_Existe(p.exe_local, false);
-      if (!DesZiparArquivo(p.zip_local, DIR_DADOS_EMPRESA_U))
-        falha.registrar(L"64223", L"",
-                        L"] NOT DesZiparArquivo(" + DIR_DADOS_EMPRESA_U + p.fnZip + L") em Instalar_TellurYvo_EXE");
-    }
-    if (!falha.houve()) {
-      Atualizar_Progresso(L"Instalando");
-      if (!Existe_Arquivo(p.exe_local))
-        falha.registrar(L"62211", L"",
-                        L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnExe + L") em Instalar_TellurYvo_EXE");
-    }
-    if (!falha.houve()) {
-      Atualizar_Progresso(L"Copiando arquivo");
-      // A running agent holds its executable: it cannot be replaced.
-      if (Tem_Em_ActiveTasks(p.fnExe)) PararProcesso_Garantido(p.fnExe);
-      if (!CopiarArquivo(p.exe_local, p.destino, false, true, false))
-        falha.registrar(L"17722", L"",
-                        L"] NOT CopiarArquivo para [" + DIR_PROGRAMA_U + p.fnExe + L"] em Instalar_TellurYvo_EXE");
-    }
-
-    resultado = !falha.houve();
-    if (falha.houve() && frmMensagem)
-      frmMensagem->Mostrar_Mensagem(*this, instalacao_textos::Erro_De_Instalacao(falha.codigo, falha.motivo), false);
-    Apagar_Se_Existe(p.exe_local, true);
-    Apagar_Se_Existe(p.zip_local, true);
-    Logar(L"FINAL result=" + std::wstring(Booleano(resultado)) + L" Instalar_TellurYvo_EXE");
+    Baixar_E_Copiar(*this, p, operacao, L"Instalar_TellurYvo_EXE",
+                    {L"89274", L"49245", L"64223", L"62211", L"17722", L""}, falha, [&p] {
+                      // A running agent holds its executable: it cannot be replaced.
+                      if (Tem_Em_ActiveTasks(p.fnExe)) PararProcesso_Garantido(p.fnExe);
+                    });
+    resultado = Encerrar_Pacote(*this, p, L"Instalar_TellurYvo_EXE", falha);
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Instalar_TellurYvo_EXE", e);
   }
@@ -241,33 +267,9 @@ bool TfrmPrin::Instalar_srvTellurYvo(const std::wstring& operacao_dada) {
       Logar(L"NOT ServicoRodando em Instalar_srvTellurYvo");
       Atualizar_Progresso(L"Baixando arquivo");
       Apagar_Se_Existe(p.zip_local, true);
-      if (!Download_arquivo_u(TELLURYVO_Servidor_U(), L"/" + operacao + L"/" + p.fnZip, p.zip_local))
-        falha.registrar(L"42912", SEM_DOWNLOAD, L"] NOT Download_arquivo_u em Instalar_srvTellurYvo");
-    }
-    if (!falha.houve()) {
-      Atualizar_Progresso(L"Instalando");
-      if (!Existe_Arquivo(p.zip_local))
-        falha.registrar(L"42912", L"",
-                        L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnZip + L") em Instalar_srvTellurYvo");
-    }
-    if (!falha.houve()) {
-      Atualizar_Progresso(L"Descompactando");
-      Apagar_Se_Existe(p.exe_local, false);
-      if (!DesZiparArquivo(p.zip_local, DIR_DADOS_EMPRESA_U))
-        falha.registrar(L"25729", L"",
-                        L"] NOT DesZiparArquivo(" + DIR_DADOS_EMPRESA_U + p.fnZip + L") em Instalar_srvTellurYvo");
-    }
-    if (!falha.houve()) {
-      Atualizar_Progresso(L"Instalando");
-      if (!Existe_Arquivo(p.exe_local))
-        falha.registrar(L"73452", L"",
-                        L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnExe + L") em Instalar_srvTellurYvo");
-    }
-    if (!falha.houve()) {
-      Atualizar_Progresso(L"Copiando arquivo");
-      if (!CopiarArquivo(p.exe_local, p.destino, false, true, false))
-        falha.registrar(L"83522", L"N\u00E3o foi poss\u00EDvel copiar arquivo.",
-                        L"] NOT CopiarArquivo para [" + DIR_PROGRAMA_U + p.fnExe + L"] em Instalar_srvTellurYvo");
+      Baixar_E_Copiar(*this, p, operacao, L"Instalar_srvTellurYvo",
+                      {L"42912", L"42912", L"25729", L"73452", L"83522", L"N\u00E3o foi poss\u00EDvel copiar arquivo."},
+                      falha, [] {});
     }
     if (!falha.houve()) {
       Atualizar_Progresso(L"Instalando");
@@ -282,12 +284,7 @@ bool TfrmPrin::Instalar_srvTellurYvo(const std::wstring& operacao_dada) {
       if (!falha.houve()) Servico_AUTO_START(servico);
     }
 
-    resultado = !falha.houve();
-    if (falha.houve() && frmMensagem)
-      frmMensagem->Mostrar_Mensagem(*this, instalacao_textos::Erro_De_Instalacao(falha.codigo, falha.motivo), false);
-    Apagar_Se_Existe(p.exe_local, true);
-    Apagar_Se_Existe(p.zip_local, true);
-    Logar(L"FINAL result=" + std::wstring(Booleano(resultado)) + L" Instalar_srvTellurYvo");
+    resultado = Encerrar_Pacote(*this, p, L"Instalar_srvTellurYvo", falha);
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Instalar_srvTellurYvo", e);
   }
