@@ -121,12 +121,18 @@ def main():
         finally:
             cond.encerrar()
     relatorio(h)
-    eco("log: the host's C:\\ProgramData\\TELLUR\\INSTALADORTELLURYVO.LOG (copied to %s)" %
-        os.path.join(a.capturas or ".", "INSTALADORTELLURYVO.LOG"))
-    if a.capturas and os.path.exists(log):
-        os.makedirs(a.capturas, exist_ok=True)
-        with open(log, "rb") as f, open(os.path.join(a.capturas, "INSTALADORTELLURYVO.LOG"), "wb") as g:
-            g.write(f.read())
+    # The errors log exists only once an error line was written.
+    for nome in ("INSTALADORTELLURYVO.LOG", "TELLUR_ERROS.LOG"):
+        origem = os.path.join(h.dados, nome)
+        if not os.path.exists(origem):
+            eco("log: the host has no C:\\ProgramData\\TELLUR\\%s" % nome)
+            continue
+        eco("log: the host's C:\\ProgramData\\TELLUR\\%s (copied to %s)" %
+            (nome, os.path.join(a.capturas or ".", nome)))
+        if a.capturas:
+            os.makedirs(a.capturas, exist_ok=True)
+            with open(origem, "rb") as f, open(os.path.join(a.capturas, nome), "wb") as g:
+                g.write(f.read())
     if mensagens and mensagens[-1] == casos.M_SUCESSO:
         eco("installation succeeded")
         return 0
