@@ -78,7 +78,7 @@ Resultado Desempacotar(const std::string& zip_bytes, uint64_t limite = 1ull << 3
 }  // namespace
 
 TEST(LeitorZip, ArquivosValidosDeZipfileEInfoZip) {
-  for (const char* nome : {"py_armazenado", "py_deflate", "py_descritor", "py_zip64", "montado_zip64",
+  for (const char* nome : {"py_armazenado", "py_deflate", "py_descritor", "py_zip64", "py_65535", "montado_zip64",
                            "infozip", "infozip_armazenado", "infozip_descritor"}) {
     SCOPED_TRACE(nome);
     const Resultado r = Desempacotar(Amostra(std::string(nome) + ".zip"));
