@@ -78,7 +78,7 @@ Resultado Desempacotar(const std::string& zip_bytes, uint64_t limite = 1ull << 3
 }  // namespace
 
 TEST(LeitorZip, ArquivosValidosDeZipfileEInfoZip) {
-  for (const char* nome : {"py_armazenado", "py_deflate", "py_descritor", "py_zip64", "py_65535", "montado_zip64",
+  for (const char* nome : {"py_armazenado", "py_deflate", "py_descritor", "py_zip64", "montado_zip64",
                            "infozip", "infozip_armazenado", "infozip_descritor"}) {
     SCOPED_TRACE(nome);
     const Resultado r = Desempacotar(Amostra(std::string(nome) + ".zip"));
@@ -104,6 +104,29 @@ TEST(LeitorZip, ArquivosValidosDeZipfileEInfoZip) {
     EXPECT_GE(n, 2u);
     EXPECT_EQ(r.arquivos.size(), n);
   }
+}
+
+// 65535 entries: the plain end record holds 0xFFFF, and no ZIP64 record
+// follows, as zipfile writes it.
+TEST(LeitorZip, ExatamenteSessentaECincoMilQuinhentasETrintaECincoEntradas) {
+  const std::string z = Amostra("py_65535.zip");
+  zip::FonteMemoria fonte(z.data(), z.size());
+  zip::Preparado p;
+  ASSERT_EQ(zip::Preparar(fonte, UINT64_MAX, p), zip::Erro::Nenhum) << U8(zip::Texto(zip::Preparar(fonte, UINT64_MAX, p)));
+  ASSERT_EQ(p.entradas.size(), 65535u);
+  std::istringstream lista(Amostra("py_65535.lista"));
+  std::string linha;
+  for (const zip::Entrada& e : p.entradas) {
+    ASSERT_TRUE(std::getline(lista, linha));
+    EXPECT_EQ(linha.substr(2, linha.find(' ', 2) - 2), Caminho(e));
+  }
+  // The first and the last entry come out whole.
+  for (const zip::Entrada* e : {&p.entradas.front(), &p.entradas.back()}) {
+    Memoria m;
+    ASSERT_EQ(zip::Extrair(fonte, *e, m), zip::Erro::Nenhum) << Caminho(*e);
+    EXPECT_EQ(m.dados.size(), e->tamanho);
+  }
+  EXPECT_EQ(Caminho(p.entradas.back()), "muitos/65529.txt");
 }
 
 TEST(LeitorZip, ArquivosHostisRecusados) {
