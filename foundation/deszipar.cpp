@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <set>
 
 #include "configuracao.h"
 #include "foundation/arquivos.h"
@@ -153,6 +154,37 @@ void Limitar_Caminhos(const std::wstring& pasta, const std::vector<zip::Entrada>
   }
 }
 
+// Every folder that stands already where the extraction writes, the
+// destination first, must be a plain folder: a link, junction or mount
+// point there, made by anyone before us, would carry the files elsewhere.
+// pasta is full and ends in a backslash.
+void Recusar_Ligacoes(const std::wstring& pasta, const std::vector<zip::Entrada>& entradas) {
+  std::set<std::wstring> vistas;
+  // False when missing: nothing below it exists either.
+  const auto existe_simples = [&](const std::wstring& caminho) {
+    if (vistas.count(caminho)) return true;
+    // With its trailing backslash the call would describe the link's target.
+    const bool raiz = caminho.size() == 3 && caminho[1] == L':';
+    const DWORD atributos =
+        GetFileAttributesW((raiz || caminho.back() != L'\\' ? caminho : caminho.substr(0, caminho.size() - 1)).c_str());
+    if (atributos == INVALID_FILE_ATTRIBUTES) return false;
+    if (atributos & FILE_ATTRIBUTE_REPARSE_POINT)
+      throw Falha(RECUSADO + std::wstring(L"pasta \u00E9 um link, jun\u00E7\u00E3o ou ponto de montagem [") + caminho + L"]");
+    vistas.insert(caminho);
+    return true;
+  };
+  if (!existe_simples(pasta)) return;
+  for (const zip::Entrada& e : entradas) {
+    std::wstring caminho = pasta;
+    const size_t pastas = e.pasta ? e.partes.size() : e.partes.size() - 1;
+    for (size_t i = 0; i < pastas; ++i) {
+      caminho += W(e.partes[i]);
+      if (!existe_simples(caminho)) break;
+      caminho += L'\\';
+    }
+  }
+}
+
 void Datar(HANDLE arquivo, const zip::Entrada& e) {
   FILETIME local, utc;
   if (DosDateTimeToFileTime(e.data_dos, e.hora_dos, &local) && LocalFileTimeToFileTime(&local, &utc))
@@ -199,6 +231,7 @@ bool DesZiparArquivo(const std::wstring& zip_dado, const std::wstring& pasta_dad
     const zip::Erro erro = zip::Preparar(fonte, configuracao::ZIP_LIMITE_BYTES, p);
     if (erro != zip::Erro::Nenhum) throw Falha(Motivo_Da_Recusa(erro, p));
     Limitar_Caminhos(pasta, p.entradas);
+    Recusar_Ligacoes(pasta, p.entradas);
 
     Criar_Caminho(pasta);
     for (const zip::Entrada& e : p.entradas) {

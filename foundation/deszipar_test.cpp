@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "foundation/arquivos.h"
 #include "foundation/teste_log.h"
 #include "foundation/teste_pastas.h"
 #include "foundation/texto.h"
@@ -330,4 +331,62 @@ TEST_F(DesZipar, PastaDeDestinoLongaDemais) {
   SetCurrentDirectoryW(antes.c_str());
   EXPECT_NE(log_.log().find("caracteres[248] limite[247]]"), std::string::npos) << log_.log();
   EXPECT_EQ(Tudo(), std::set<std::string>{});
+}
+
+// A folder that stands already in the destination as a link to elsewhere
+// refuses the archive whole: nothing is written there, nor through it.
+TEST_F(DesZipar, RecusaLigacaoJaPlantadaNoDestino) {
+  const std::wstring fora = raiz_ + L"fora\\";
+  const std::wstring zip = raiz_ + L"ligacao.zip";
+  struct Caso {
+    const char* ligacao;  // below the destination; "" for the destination itself
+    std::vector<std::pair<std::string, std::string>> entradas;
+  } casos[] = {
+      {"sub", {{"primeiro.txt", "1"}, {"sub/x.txt", "fora"}}},
+      {"a\\b", {{"primeiro.txt", "1"}, {"a/b/c/x.txt", "fora"}}},
+      {"sub", {{"primeiro.txt", "1"}, {"sub/nova/", ""}}},
+      {"", {{"x.txt", "fora"}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ligacao);
+    log_.limpar();
+    std::ofstream(zip.c_str(), std::ios::binary) << Zip_Armazenado(c.entradas);
+    ASSERT_TRUE(CreateDirectoryW(fora.c_str(), nullptr));
+    const std::wstring ligacao = destino_ + Texto_De_UTF8(c.ligacao);
+    if (*c.ligacao) {
+      CreateDirectoryW(destino_.c_str(), nullptr);
+      const size_t barra = ligacao.rfind(L'\\');
+      CreateDirectoryW(ligacao.substr(0, barra).c_str(), nullptr);
+    }
+    const std::wstring sem_barra = ligacao.back() == L'\\' ? ligacao.substr(0, ligacao.size() - 1) : ligacao;
+    ASSERT_TRUE(Plantar_Ligacao(sem_barra, fora.substr(0, fora.size() - 1)));
+
+    EXPECT_FALSE(DesZiparArquivo(zip, destino_));
+    std::set<std::string> escrito;
+    Listar(fora, "", escrito);
+    EXPECT_EQ(escrito, std::set<std::string>{});
+    EXPECT_EQ(GetFileAttributesW((destino_ + L"primeiro.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    const std::string esperado = " **ERRO** Erro em DesZiparArquivo E.Message[Arquivo ZIP recusado, nada foi "
+                                 "extra\xc3\xad" "do: pasta \xc3\xa9 um link, jun\xc3\xa7\xc3\xa3o ou ponto de "
+                                 "montagem [" + Para_std_string_UTF8(*c.ligacao ? ligacao : destino_) + "]]";
+    EXPECT_NE(log_.log().find(esperado), std::string::npos) << log_.log();
+
+    ASSERT_TRUE(Remover_Ligacao(sem_barra));
+    Apagar_Arvore(destino_);
+    Apagar_Arvore(fora);
+  }
+  // The same archives extract where those folders are plain.
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ligacao);
+    std::ofstream(zip.c_str(), std::ios::binary) << Zip_Armazenado(c.entradas);
+    CreateDirectoryW(destino_.c_str(), nullptr);
+    if (*c.ligacao) Forcar_Pastas(destino_ + Texto_De_UTF8(c.ligacao));
+    EXPECT_TRUE(DesZiparArquivo(zip, destino_)) << log_.log();
+    const auto& [nome, dados] = c.entradas.back();
+    if (nome.back() == '/')
+      EXPECT_TRUE(Existe_Pasta(destino_ + Texto_De_UTF8(nome)));
+    else
+      EXPECT_EQ(Ler(nome), dados);
+    Apagar_Arvore(destino_);
+  }
 }

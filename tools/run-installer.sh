@@ -6,22 +6,30 @@
 # prints the steps, then what was installed. Exit code 0 on success; 1 with
 # the support code otherwise.
 #   --modo SWITCH    a switch of the installation server (tools/servidor), to
-#                    watch a failure path; repeatable (e.g. --modo monitor_parado)
+#                    watch a failure path; repeatable (e.g. --modo monitor_parado,
+#                    --modo status_nok@srvtelluryvo.zip); an unknown one is refused
 #   --a-mao          the installer on your own display ($DISPLAY), for you to
 #                    drive by hand (user maria.souza, password Girassol#2026)
 # Needs root (the host's namespaces). Screenshots and the log land in
 # build/win64/instalacao/capturas/.
 set -eu
 cd "$(dirname "$0")/.."
-modos=(); a_mao=0
+modos=(); nomes_modos=(); a_mao=0
 while [ $# -gt 0 ]; do
   case $1 in
-    --modo) [ $# -ge 2 ] || { echo "--modo needs a value" >&2; exit 2; }; modos+=(--modo "$2"); shift 2 ;;
+    --modo) [ $# -ge 2 ] || { echo "--modo needs a value" >&2; exit 2; }
+            modos+=(--modo "$2"); nomes_modos+=("$2"); shift 2 ;;
     --a-mao) a_mao=1; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    # The comment block at the top, alone.
+    -h|--help) awk 'NR == 1 { next } !/^#/ { exit } { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
+if [ ${#nomes_modos[@]} -gt 0 ]; then
+  recusa=$(python3 -c 'import sys; sys.path.insert(0, "tools/servidor"); import servidor
+print(servidor.recusa_de_modos(sys.argv[1:]))' "${nomes_modos[@]}") || exit 2
+  [ -z "$recusa" ] || { echo "run-installer.sh: $recusa" >&2; exit 2; }
+fi
 if [ "$(id -u)" != 0 ]; then
   echo "run-installer.sh: the isolated test host needs root" >&2
   exit 77

@@ -61,6 +61,21 @@ std::wstring Regra_Chave(const CERT_INFO& info) {
   return L"chave RSA de " + std::to_wstring(bits) + L" bits, menos que " + std::to_wstring(MINIMO_BITS_RSA);
 }
 
+// A CA's certificate is for signing others, never a server's own.
+std::wstring Regra_Autoridade(const CERT_INFO& info) {
+  const CERT_EXTENSION* ext =
+      CertFindExtension(szOID_BASIC_CONSTRAINTS2, info.cExtension, const_cast<CERT_EXTENSION*>(info.rgExtension));
+  if (ext == nullptr) return {};
+  CERT_BASIC_CONSTRAINTS2_INFO restricoes{};
+  DWORD tamanho = sizeof restricoes;
+  if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_BASIC_CONSTRAINTS2, ext->Value.pbData,
+                           ext->Value.cbData, 0, nullptr, &restricoes, &tamanho))
+    return L"restri\u00E7\u00F5es b\u00E1sicas (basicConstraints) ileg\u00EDveis";
+  if (restricoes.fCA)
+    return L"certificado de autoridade certificadora (basicConstraints CA:TRUE) como certificado do servidor";
+  return {};
+}
+
 std::wstring Regra_Nome(const CERT_INFO& info, const std::wstring& host) {
   const CERT_EXTENSION* ext =
       CertFindExtension(szOID_SUBJECT_ALT_NAME2, info.cExtension, const_cast<CERT_EXTENSION*>(info.rgExtension));
@@ -87,6 +102,7 @@ std::wstring Recusa_Do_Certificado(PCCERT_CONTEXT folha, const std::wstring& hos
   if (!host.empty() && host.back() == L'.') host.pop_back();  // the root's dot of a fully qualified name
   std::wstring r = Regra_Assinatura(info);
   if (r.empty()) r = Regra_Chave(info);
+  if (r.empty()) r = Regra_Autoridade(info);
   if (r.empty()) r = Regra_Nome(info, host);
   return r;
 }

@@ -55,6 +55,7 @@ TEST(Certificado, CadaRegraRecusaSoOQueLheCabe) {
       {"ec-p256", SERVIDOR, L""},
       {"assinatura-sha1", SERVIDOR, L"assinatura fraca: SHA-1 com RSA (1.2.840.113549.1.1.5)"},
       {"rsa-1024", SERVIDOR, L"chave RSA de 1024 bits, menos que 2048"},
+      {"folha-ca", SERVIDOR, L"certificado de autoridade certificadora (basicConstraints CA:TRUE) como certificado do servidor"},
       {"sem-san", SERVIDOR, L"certificado sem nome alternativo (subjectAltName): o host " + SERVIDOR},
       {"outro-nome", SERVIDOR, L"o host " + SERVIDOR + L" n\u00E3o est\u00E1 no nome alternativo"},
       {"valido", L"x." + SERVIDOR, L"n\u00E3o est\u00E1 no nome alternativo"},

@@ -272,6 +272,7 @@ TEST_F(Instalacao, SenhaEChaveNaoVaoAServidorComFolhaFraca) {
       {PORTA_ASSINATURA_SHA1, "assinatura fraca: SHA-1"},
       {PORTA_RSA_1024, "chave RSA de 1024 bits"},
       {PORTA_SEM_SAN, "certificado sem nome alternativo (subjectAltName)"},
+      {PORTA_FOLHA_CA, "certificado de autoridade certificadora (basicConstraints CA:TRUE)"},
   };
   const std::string senha = U8(Escapado(Senha_Cifrada(L"segredo")));
   for (auto [porta, regra] : casos) {

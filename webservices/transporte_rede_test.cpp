@@ -211,6 +211,8 @@ TEST_F(Transporte, FolhaFracaRecusadaAntesDoCorpo) {
       {PORTA_RSA_1024, "chave RSA de 1024 bits, menos que 2048"},
       {PORTA_SEM_SAN, "certificado sem nome alternativo (subjectAltName): o host " + U8(SERVIDOR) +
                           " n\xC3\xA3o est\xC3\xA1 nele"},
+      {PORTA_FOLHA_CA, "certificado de autoridade certificadora (basicConstraints CA:TRUE) como certificado do "
+                       "servidor"},
   };
   const std::wstring corpo = L"{\"senha\": \"segredo-que-nao-sai\", \"key\": \"chave-que-nao-sai\"}";
   for (auto [porta, regra] : casos) {

@@ -195,6 +195,13 @@ def main():
                 [("a\u00e7\u00e3o/\u00f1.txt", b"nome em UTF-8"), ("pasta/vazia/", None)])
     por_zipfile(pasta, "py_descritor.zip", zipfile.ZIP_DEFLATED, fluxo=True)
     por_zipfile(pasta, "py_zip64.zip", zipfile.ZIP_DEFLATED, zip64=True)
+    # Exactly 65535 entries: the plain end record holds 0xFFFF, with no ZIP64 record.
+    por_zipfile(pasta, "py_65535.zip", zipfile.ZIP_STORED,
+                [("muitos/%05d.txt" % i, b"%d" % i) for i in range(65535 - len(ARQUIVOS))])
+    with open(os.path.join(pasta, "py_65535.zip"), "rb") as f:
+        f.seek(-22, os.SEEK_END)
+        fim = f.read()
+    assert fim[8:12] == b"\xff\xff\xff\xff" and fim.find(b"PK\x06\x07") < 0
     por_infozip(pasta, "infozip.zip", [])
     por_infozip(pasta, "infozip_armazenado.zip", ["-0"])
     por_infozip(pasta, "infozip_descritor.zip", ["-fd"], pipe=True)

@@ -81,15 +81,17 @@ Erro Ler_Fim(Fonte& f, Fim& fim) {
   fim.deslocamento = L32(p + 16);
   const bool zip64 = total == 0xFFFF || no_disco == 0xFFFF || fim.tamanho == 0xFFFFFFFF ||
                      fim.deslocamento == 0xFFFFFFFF;
-  if (!zip64) {
+  const auto simples = [&] {
     if (disco != 0 || disco_central != 0 || no_disco != total) return Erro::DiretorioInvalido;
     return Erro::Nenhum;
-  }
-  if (fim.posicao < LOCALIZADOR64) return Erro::DiretorioInvalido;
+  };
+  if (!zip64 || fim.posicao < LOCALIZADOR64) return simples();
   uint8_t loc[LOCALIZADOR64];
   if (!f.ler(fim.posicao - LOCALIZADOR64, loc, sizeof loc)) return Erro::FalhaDeLeitura;
-  if (L32(loc) != ASSINATURA_LOCALIZADOR64 || L32(loc + 4) != 0 || L32(loc + 16) > 1)
-    return Erro::DiretorioInvalido;
+  // A marker value with no locator before the record is the plain value:
+  // zipfile and zip write exactly 65535 entries that way.
+  if (L32(loc) != ASSINATURA_LOCALIZADOR64) return simples();
+  if (L32(loc + 4) != 0 || L32(loc + 16) > 1) return Erro::DiretorioInvalido;
   const uint64_t pos64 = L64(loc + 8);
   if (!Cabe(pos64, FIM64, fim.posicao - LOCALIZADOR64)) return Erro::DiretorioInvalido;
   uint8_t r[FIM64];

@@ -106,6 +106,29 @@ TEST(LeitorZip, ArquivosValidosDeZipfileEInfoZip) {
   }
 }
 
+// 65535 entries: the plain end record holds 0xFFFF, and no ZIP64 record
+// follows, as zipfile writes it.
+TEST(LeitorZip, ExatamenteSessentaECincoMilQuinhentasETrintaECincoEntradas) {
+  const std::string z = Amostra("py_65535.zip");
+  zip::FonteMemoria fonte(z.data(), z.size());
+  zip::Preparado p;
+  ASSERT_EQ(zip::Preparar(fonte, UINT64_MAX, p), zip::Erro::Nenhum) << U8(zip::Texto(zip::Preparar(fonte, UINT64_MAX, p)));
+  ASSERT_EQ(p.entradas.size(), 65535u);
+  std::istringstream lista(Amostra("py_65535.lista"));
+  std::string linha;
+  for (const zip::Entrada& e : p.entradas) {
+    ASSERT_TRUE(std::getline(lista, linha));
+    EXPECT_EQ(linha.substr(2, linha.find(' ', 2) - 2), Caminho(e));
+  }
+  // The first and the last entry come out whole.
+  for (const zip::Entrada* e : {&p.entradas.front(), &p.entradas.back()}) {
+    Memoria m;
+    ASSERT_EQ(zip::Extrair(fonte, *e, m), zip::Erro::Nenhum) << Caminho(*e);
+    EXPECT_EQ(m.dados.size(), e->tamanho);
+  }
+  EXPECT_EQ(Caminho(p.entradas.back()), "muitos/65529.txt");
+}
+
 TEST(LeitorZip, ArquivosHostisRecusados) {
   using zip::Erro;
   struct Caso {

@@ -40,10 +40,16 @@ ty_wine_vars() {
 # ends dies with it, also when the runner itself is killed.
 servidores_pids=(); xvfb=""; prefixo_montado=0
 
+# A server's command without the secrets it is given (the installation
+# server's access keys, string key and token).
+sem_segredos() {
+  sed -E 's/(--conta[ =][^ =]*=)[^ ]*/\1(hidden)/g; s/(--(chave-string|token)[ =])[^ ]*/\1(hidden)/g' <<<"$1"
+}
+
 mostrar_servidores() {
   local s
   for s in "${!servidores[@]}"; do
-    echo "--- server $s: ${servidores[$s]}" >&2
+    echo "--- server $s: $(sem_segredos "${servidores[$s]}")" >&2
     tail -n 40 "$run/servidor-$s.log" >&2
   done
 }

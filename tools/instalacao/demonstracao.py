@@ -10,14 +10,17 @@ code of the failure when there is one.
 """
 import argparse
 import hashlib
+import json
 import os
 import re
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "servidor"))
 import casos  # noqa: E402
 import condutor  # noqa: E402
+import servidor  # noqa: E402
 
 
 def eco(texto):
@@ -79,6 +82,39 @@ def relatorio(h):
         eco("  %-22s %s" % (n, lido.get(n)))
 
 
+def guardar_logs_do_servidor(h, pasta):
+    """Copies the server's own output and the requests it received, without
+    their bodies and headers (they carry the access keys), out of the host,
+    whose folder goes when it ends; the paths of the copies."""
+    os.makedirs(pasta, exist_ok=True)
+    saida = os.path.join(pasta, "servidor.log")
+    original = os.path.join(os.path.dirname(os.environ.get("TY_HOSPEDEIRO_DIR", ".")), "servidor-0.log")
+    with open(saida, "wb") as g:
+        if os.path.exists(original):
+            with open(original, "rb") as f:
+                g.write(f.read())
+    pedidos = os.path.join(pasta, "servidor-pedidos.jsonl")
+    with open(pedidos, "w", encoding="utf-8") as g:
+        for item in h.pedidos_recebidos():
+            item.pop("corpo", None)
+            item.pop("cabecalhos", None)
+            g.write(json.dumps(item, ensure_ascii=False) + "\n")
+    return saida, pedidos
+
+
+def resumo_do_servidor(modos, saida, pedidos):
+    """What a user needs of the server to follow a failure, and no key."""
+    prontas = ""
+    with open(saida, encoding="utf-8", errors="replace") as f:
+        for linha in f:
+            if linha.startswith("servidor pronto: "):
+                prontas = linha[len("servidor pronto: "):].strip()
+    eco("installation server: listening on %s" % (prontas or "(it did not say)"))
+    eco("  switches: %s" % (", ".join(modos) if modos else "none"))
+    eco("  its output: %s" % saida)
+    eco("  the requests it received (bodies and headers left out): %s" % pedidos)
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--build", required=True)
@@ -87,6 +123,9 @@ def main():
     p.add_argument("--modo", action="append", default=[], help="a switch of the installation server")
     p.add_argument("--a-mao", action="store_true", help="the caller drives the installer on DISPLAY")
     a = p.parse_args()
+    recusa = servidor.recusa_de_modos(a.modo)
+    if recusa:
+        p.error(recusa)
     a.token = ""
     h = casos.Host(a)
     if a.a_mao:
@@ -133,9 +172,11 @@ def main():
             os.makedirs(a.capturas, exist_ok=True)
             with open(origem, "rb") as f, open(os.path.join(a.capturas, nome), "wb") as g:
                 g.write(f.read())
+    saida, pedidos = guardar_logs_do_servidor(h, a.capturas or ".")
     if mensagens and mensagens[-1] == casos.M_SUCESSO:
         eco("installation succeeded")
         return 0
+    resumo_do_servidor(a.modo, saida, pedidos)
     codigos = re.findall(r"código de erro \[(\d{5})\]", "\n".join(mensagens))
     eco("installation FAILED" + (": support code " + ", ".join(codigos) if codigos else
                                  (": " + mensagens[-1].replace("\n", " ") if mensagens else "")))

@@ -85,6 +85,16 @@ MODOS = {
 # "status_nok@srvtelluryvo.zip".
 
 
+def recusa_de_modos(modos):
+    """Why these switches are refused: those whose name (before "=" and "@")
+    is none of MODOS, and the known ones; "" when every one is known. A
+    misspelled switch would otherwise change nothing, silently."""
+    desconhecidos = [m for m in modos if m.partition("@")[0].partition("=")[0] not in MODOS]
+    if not desconhecidos:
+        return ""
+    return "unknown switch %s; the known switches are: %s" % (", ".join(desconhecidos), ", ".join(MODOS))
+
+
 def agora_txt():
     return datetime.now().isoformat(timespec="milliseconds")
 
@@ -392,8 +402,13 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         if caminho == "/_controle":
             q = urllib.parse.parse_qs(consulta, keep_blank_values=True)
             if "modos" in q:
+                novos = [x for x in q["modos"][0].split(",") if x]
+                recusa = recusa_de_modos(novos)
+                if recusa:
+                    self.responder(400, recusa, "text/plain; charset=utf-8")
+                    return "controle recusado"
                 with self.estado.trava:
-                    self.estado.modos_globais = {x for x in q["modos"][0].split(",") if x}
+                    self.estado.modos_globais = set(novos)
             self.responder(200, json.dumps(sorted(self.estado.modos_globais)))
             return "controle"
         if caminho == "/generate_204":
@@ -542,6 +557,9 @@ def main():
     p.add_argument("--log", default=os.path.join(os.environ.get("TY_HOSPEDEIRO_DIR", "."), "pedidos.jsonl"),
                    help="JSON-lines request log; default $TY_HOSPEDEIRO_DIR/pedidos.jsonl")
     args = p.parse_args()
+    recusa = recusa_de_modos(args.modo or [])
+    if recusa:
+        p.error(recusa)
 
     estado = Estado(args)
     servidores = []

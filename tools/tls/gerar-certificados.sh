@@ -53,6 +53,13 @@ extendedKeyUsage = serverAuth
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 subjectAltName = $ENV::TY_SAN
+[ ext_servidor_ca ]
+basicConstraints = critical, CA:TRUE
+keyUsage = critical, digitalSignature, keyEncipherment, keyCertSign
+extendedKeyUsage = serverAuth
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+subjectAltName = $ENV::TY_SAN
 [ ext_servidor_sem_san ]
 basicConstraints = critical, CA:FALSE
 keyUsage = critical, digitalSignature, keyEncipherment
@@ -101,6 +108,7 @@ servidor desconhecida ca-desconhecida -1 3650 "${nomes[@]}"
 MD=sha1 servidor assinatura-sha1 ca -1 3650 "${nomes[@]}"
 CHAVE=chave_rsa1024 servidor rsa-1024 ca -1 3650 "${nomes[@]}"
 EXT=ext_servidor_sem_san servidor sem-san ca -1 3650 "${nomes[0]}"
+EXT=ext_servidor_ca servidor folha-ca ca -1 3650 "${nomes[@]}"
 CHAVE=chave_ec servidor ec-p256 ca -1 3650 "${nomes[@]}"
 # A wildcard name, for the tests of name matching.
 servidor curinga ca -1 3650 '*.curinga.example'

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""run-installer.sh's own command line, run from a copy of the script and the
+server in a scratch tree, with a cmake that fails at once on PATH: whatever
+gets past the checks stops at its first step, so nothing is built or started
+even when a check is missing.
+
+    run-installer_test.py
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+AQUI = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(AQUI, "run-installer.sh")
+sys.path.insert(0, os.path.join(AQUI, "servidor"))
+import servidor  # noqa: E402
+
+
+def rodar(*args):
+    with tempfile.TemporaryDirectory() as t:
+        os.makedirs(os.path.join(t, "bin"))
+        os.makedirs(os.path.join(t, "tools", "servidor"))
+        shutil.copy(SCRIPT, os.path.join(t, "tools"))
+        shutil.copy(os.path.join(AQUI, "servidor", "servidor.py"), os.path.join(t, "tools", "servidor"))
+        with open(os.path.join(t, "bin", "cmake"), "w") as f:
+            f.write("#!/bin/sh\necho 'cmake stand-in: nothing is built' >&2\nexit 1\n")
+        os.chmod(os.path.join(t, "bin", "cmake"), 0o755)
+        env = dict(os.environ, PATH=os.path.join(t, "bin") + os.pathsep + os.environ["PATH"])
+        return subprocess.run(["bash", os.path.join(t, "tools", "run-installer.sh"), *args], capture_output=True,
+                              text=True, env=env, stdin=subprocess.DEVNULL, timeout=120)
+
+
+class LinhaDeComando(unittest.TestCase):
+    def test_ajuda_e_so_o_uso(self):
+        p = rodar("--help")
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(SCRIPT, encoding="utf-8") as f:
+            linhas = f.read().splitlines()
+        fim = next(i for i, l in enumerate(linhas[1:], 1) if not l.startswith("#"))
+        uso = [re.sub(r"^# ?", "", l) for l in linhas[1:fim]]
+        self.assertEqual(p.stdout.splitlines(), uso)
+        self.assertTrue(uso[0].startswith("One whole installation"))
+        self.assertIn("--modo SWITCH", p.stdout)
+
+    def test_modo_desconhecido_recusado_antes_de_tudo(self):
+        for modos, nome in ((["monitorparado"], "monitorparado"),
+                            (["monitor_parado", "lentoo=3000@download_arquivo_v2"], "lentoo=3000@download_arquivo_v2"),
+                            (["status_nok@srvtelluryvo.zip", "statusnok@srvtelluryvo.zip"],
+                             "statusnok@srvtelluryvo.zip")):
+            with self.subTest(modos=modos):
+                p = rodar(*[x for m in modos for x in ("--modo", m)])
+                self.assertEqual(p.returncode, 2, p.stdout + p.stderr)
+                self.assertEqual(p.stdout, "")
+                self.assertIn("unknown switch " + nome + ";", p.stderr)
+                self.assertIn("the known switches are: " + ", ".join(servidor.MODOS), p.stderr)
+
+    def test_modos_conhecidos_com_escopo_passam(self):
+        p = rodar("--modo", "lento=3000@download_arquivo_v2", "--modo", "status_nok@srvtelluryvo.zip",
+                  "--modo", "monitor_parado")
+        # Past the checks: the stand-in cmake stops the build.
+        self.assertIn("=== building", p.stdout, p.stderr)
+        self.assertIn("cmake stand-in", p.stdout + p.stderr)
+        self.assertEqual(p.returncode, 1, p.stdout + p.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

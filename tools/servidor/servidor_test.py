@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""The installation server's switches, inside a test host whose server was
+started with switches narrowed by "@" (see CMakeLists.txt beside this file):
+
+    servidor_test.py SERVIDOR.PY
+"""
+import subprocess
+import sys
+import unittest
+import urllib.error
+import urllib.request
+
+SERVIDOR = sys.argv.pop(1)
+sys.path.insert(0, __import__("os").path.dirname(SERVIDOR))
+import servidor  # noqa: E402
+
+DO_INICIO = ["lento=3000@download_arquivo_v2", "status_nok@srvtelluryvo.zip"]
+
+
+def controle(consulta=""):
+    try:
+        with urllib.request.urlopen("http://127.0.0.1/_controle" + consulta, timeout=10) as r:
+            return r.status, r.read().decode("utf-8")
+    except urllib.error.HTTPError as e:
+        return e.code, e.read().decode("utf-8")
+
+
+class Modos(unittest.TestCase):
+    def conhecidos_listados(self, texto):
+        self.assertIn("the known switches are: " + ", ".join(servidor.MODOS), texto)
+
+    def test_linha_de_comando_recusa_um_modo_desconhecido_antes_de_abrir_portas(self):
+        for ruins, nome in ((["monitorparado"], "monitorparado"),
+                            (["lentoo=3000@download_arquivo_v2"], "lentoo=3000@download_arquivo_v2"),
+                            (["status_nok@srvtelluryvo.zip", "monitor@parado"], "monitor@parado")):
+            with self.subTest(ruins=ruins):
+                args = [sys.executable, SERVIDOR, "--https", "8443", "--http", "8080", "--log", ""]
+                for m in ruins:
+                    args += ["--modo", m]
+                # A server that starts would run until killed: the guard ends it.
+                p = subprocess.run(args, capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=60)
+                self.assertEqual(p.returncode, 2, p.stdout + p.stderr)
+                self.assertIn("unknown switch " + nome + ";", p.stderr)
+                self.conhecidos_listados(p.stderr)
+                self.assertNotIn("servidor pronto", p.stdout)
+
+    def test_modos_com_escopo_valem_na_linha_de_comando_e_no_controle(self):
+        self.assertEqual(controle(), (200, '["lento=3000@download_arquivo_v2", "status_nok@srvtelluryvo.zip"]'))
+        try:
+            self.assertEqual(controle("?modos=monitor_parado,sem_204@x,redirecionar_porta=8447"),
+                             (200, '["monitor_parado", "redirecionar_porta=8447", "sem_204@x"]'))
+        finally:
+            controle("?modos=" + ",".join(DO_INICIO))
+
+    def test_controle_recusa_um_modo_desconhecido_e_nada_muda(self):
+        antes = controle()
+        for consulta, nome in (("?modos=monitorparado", "monitorparado"),
+                               ("?modos=monitor_parado,statusnok@srvtelluryvo.zip", "statusnok@srvtelluryvo.zip"),
+                               ("?modos=lent=5", "lent=5")):
+            with self.subTest(consulta=consulta):
+                status, texto = controle(consulta)
+                self.assertEqual(status, 400, texto)
+                self.assertIn("unknown switch " + nome + ";", texto)
+                self.conhecidos_listados(texto)
+                self.assertEqual(controle(), antes)
+
+
+if __name__ == "__main__":
+    unittest.main()
