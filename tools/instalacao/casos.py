@@ -385,8 +385,13 @@ class Host:
             os.makedirs(self.instalacao, exist_ok=True)
             with open(os.path.join(self.instalacao, "TELLURYVO.EXE"), "wb") as f:
                 f.write(self.fixture("TELLURYVO.EXE") + b"versao antiga")
-            self.wine("C:\\Program Files (x86)\\Tellur\\TELLURYVO.EXE", esperar=False)
-            time.sleep(1)
+            p = self.wine("C:\\Program Files (x86)\\Tellur\\TELLURYVO.EXE", esperar=False)
+            # Running once Windows lists it, as the installer will look for it.
+            fim = time.time() + 30
+            while self.json_sonda("processos", "TELLURYVO.EXE")["quantidade"] < 1:
+                assert p.poll() is None, "the old agent ended (%s) before it ran" % p.returncode
+                assert time.time() < fim, "the old agent is not running after 30 s"
+                time.sleep(0.1)
         elif acao == "nexcom_rodando":
             pasta = os.path.join(self.c, "Nexcom")
             os.makedirs(pasta, exist_ok=True)
