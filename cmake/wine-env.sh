@@ -45,10 +45,18 @@ ty_wine_ensure() {
     #    `wine-env.sh BUILD cleanup` (or `wineserver -k`).
     ( ty_wine_env "$b"
       if wineserver -p30 </dev/null >/dev/null 2>&1; then
-        wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
         rm -f "$b/wine-manter"; mkfifo "$b/wine-manter"
         # <> opens the FIFO for reading and writing: the read never ends.
         setsid wine64 cmd /c "set /p x=" <>"$b/wine-manter" >/dev/null 2>&1 &
+        wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
+        # The keeper runs (it holds the desktop) before the desktop starts.
+        local p
+        for _ in $(seq 100); do
+          for p in $(pgrep -f "cmd.exe /c set /p x="); do
+            tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && break 2
+          done
+          sleep 0.1
+        done
         wine64 rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
       fi ) 9>&-
   ) 9>"$b/wine.lock"
