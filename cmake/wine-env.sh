@@ -31,16 +31,36 @@ ty_wine_ensure() {
         wineboot --init </dev/null >/dev/null 2>&1 9>&-; wineserver -w 9>&- )
       touch "$b/wineprefix/.ready"
     fi
+    # A persistent wineserver makes each program start in a fraction of a
+    # second. Whoever starts a Wine process hands it its Unix output (stderr
+    # at least), so the session's own processes must not be started by a
+    # program whose output someone reads to its end (CTest): they would hold
+    # it open until the session ends. When the session is new, start them
+    # here with our output closed, under the lock, before any program runs:
+    #  - services, devices: by the first Wine program (cmd below);
+    #  - the desktop (explorer.exe /desktop): by the first window any program
+    #    makes (rundll32 makes one); it closes a second after its last
+    #    program ends, so the next window would start it again: a keeper
+    #    that waits for input that never comes holds it open until
+    #    `wine-env.sh BUILD cleanup` (or `wineserver -k`).
+    ( ty_wine_env "$b"
+      if wineserver -p30 </dev/null >/dev/null 2>&1; then
+        rm -f "$b/wine-manter"; mkfifo "$b/wine-manter"
+        # <> opens the FIFO for reading and writing: the read never ends.
+        setsid wine64 cmd /c "set /p x=" <>"$b/wine-manter" >/dev/null 2>&1 &
+        wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
+        # The keeper runs (it holds the desktop) before the desktop starts.
+        local p
+        for _ in $(seq 100); do
+          for p in $(pgrep -f "cmd.exe /c set /p x="); do
+            tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && break 2
+          done
+          sleep 0.1
+        done
+        wine64 rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
+      fi ) 9>&-
   ) 9>"$b/wine.lock"
   ty_wine_env "$b"
-  # A persistent wineserver makes each program start in a fraction of a second.
-  # When it was not running yet, start the session's own processes (services,
-  # devices) with our output closed: started by the program below they would
-  # hold its output pipe open, and whoever reads it (CTest's test discovery)
-  # would wait until the session ends.
-  if wineserver -p30 </dev/null >/dev/null 2>&1; then
-    wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1 9>&- || true
-  fi
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
@@ -48,13 +68,12 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   case $cmd in
     setup)
       ty_wine_ensure "$b"
-      wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1
       echo "wine prefix $WINEPREFIX on display $DISPLAY" ;;
     cleanup)
       ty_wine_env "$b"
       wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
       [ -f "$b/xvfb.pid" ] && kill "$(cat "$b/xvfb.pid")" 2>/dev/null
-      rm -f "$b/xvfb.pid" "$b/wine-display"
+      rm -f "$b/xvfb.pid" "$b/wine-display" "$b/wine-manter"
       echo "wine stopped" ;;
     run)
       ty_wine_ensure "$b"

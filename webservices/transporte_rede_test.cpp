@@ -111,7 +111,14 @@ TEST_F(Transporte, RedirecionamentosAteQuinze) {
   code = 0;
   EXPECT_EQ(Json_Post2(Url(MONITOR, L"redirecionar=16"), L"", code), L"");
   EXPECT_NE(code, 200);
-  EXPECT_LE(p.novos(16).size(), 16u) << "no request beyond the fifteenth redirect";
+  // The request and its fifteen redirects, then one request more: once the
+  // server has logged that, it has logged a sixteenth redirect followed.
+  code = 0;
+  EXPECT_EQ(Json_Post2(Url(MONITOR), L"", code), L"OK");
+  const auto seguidos = p.novos(17);
+  ASSERT_EQ(seguidos.size(), 17u) << "no request beyond the fifteenth redirect";
+  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(seguidos[i]["resultado"], "307") << seguidos[i].dump();
+  EXPECT_EQ(seguidos[16]["modos"], nlohmann::json::array()) << "the last request: " << seguidos[16].dump();
   {  // the body holds the account's key: it never leaves TLS
     Pedidos rebaixado;
     code = 0;
@@ -120,8 +127,20 @@ TEST_F(Transporte, RedirecionamentosAteQuinze) {
     code = 0;
     EXPECT_EQ(Json_Post2_Timeout(Url(MONITOR, L"redirecionar_http"), L"{}", code, 5000, 5000), L"");
     EXPECT_NE(code, 200);
-    Sleep(300);
-    for (const auto& r : rebaixado.novos(2)) EXPECT_EQ(r["tls"], true) << r.dump();
+    // One request more: once the server has logged it, it has logged what a
+    // followed redirect would have sent before it.
+    code = 0;
+    EXPECT_EQ(Json_Post2(Url(MONITOR), L"", code), L"OK");
+    const auto r = rebaixado.novos(3);
+    ASSERT_EQ(r.size(), 3u) << "the two redirected requests and the last one, nothing over HTTP";
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(r[i]["tls"], true) << r[i].dump();
+      EXPECT_EQ(r[i]["resultado"], "307") << "answered with the redirect to HTTP: " << r[i].dump();
+    }
+    EXPECT_EQ(r[0]["corpo"], "{\"key\": \"x\"}") << r[0].dump();
+    EXPECT_EQ(r[1]["corpo"], "{}") << r[1].dump();
+    EXPECT_EQ(r[2]["tls"], true) << r[2].dump();
+    EXPECT_EQ(r[2]["modos"], nlohmann::json::array()) << "the last request: " << r[2].dump();
   }
   const std::wstring http = L"http://conectividade.example/modo/redirecionar=2/generate_204";
   code = 0;

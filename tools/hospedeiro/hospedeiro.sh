@@ -24,7 +24,9 @@ usage: hospedeiro.sh [OPTIONS] [--] COMMAND [ARGS...]
   --tls DIR        certificates folder (default BUILD/tls)
   --preparar       only make the template prefix of the build tree (with --ca,
                    also the layer that trusts the test CA)
-Exit code: COMMAND's; 77 when not run as root; 2 for a usage error.
+Exit code: COMMAND's; 77 when not run as root (1 when the environment
+  variable CI is set: CI must not pass without the host tests); 2 for a
+  usage error.
 EOF
 }
 falha() { echo "hospedeiro: $*" >&2; exit 1; }
@@ -203,8 +205,14 @@ if [ $wine = 1 ] || [ $preparar = 1 ]; then
 fi
 
 if [ "$(id -u)" != 0 ]; then
-  echo "hospedeiro: skipped: an isolated host needs root (namespaces, bridges, mounts)" >&2
-  exit $PULAR
+  case ${CI:-} in
+    ""|0|false)
+      echo "hospedeiro: skipped: an isolated host needs root (namespaces, bridges, mounts)" >&2
+      exit $PULAR ;;
+  esac
+  # Under CI a skipped host test would leave a green run that did not run it.
+  echo "hospedeiro: FAILED: an isolated host needs root (namespaces, bridges, mounts); CI is set, so this test fails instead of being skipped" >&2
+  exit 1
 fi
 
 # The build settings give the names that the product itself will ask for.

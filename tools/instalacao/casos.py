@@ -141,10 +141,23 @@ TUDO = {"TELLURYVO.EXE": "igual", "SRVTELLURYVO.EXE": "igual"}
 RODANDO_AUTO = {"estado": 4, "inicio": 2}
 
 
+# The keys a case may have beside these defaults; any other key is a typo
+# that would leave the case checking less than it says.
+CHAVES_OPCIONAIS = {"fim_do_clique_antes", "completa", "sobra", "desativado"}
+CHAVES_TENTATIVA = {"usuario", "senha", "mensagens", "enter"}
+
+
 def caso(nome, **k):
     c = dict(nome=nome, modos=[], antes=[], usuario=USUARIO, senha=SENHA, enter=False, durante=[],
              tentativas=[], mensagens=[M_SUCESSO], fecha=True, instalado=TUDO, servico=RODANDO_AUTO,
              eventos=None, linhas=[], operacao=OPERACAO, terceiro="x", chave=True, downloads=None)
+    desconhecidas = sorted(set(k) - set(c) - CHAVES_OPCIONAIS)
+    if desconhecidas:
+        raise ValueError("case %s: unknown keys %s" % (nome, ", ".join(desconhecidas)))
+    for t in k.get("tentativas", []):
+        desconhecidas = sorted(set(t) - CHAVES_TENTATIVA)
+        if desconhecidas or not {"usuario", "senha", "mensagens"} <= set(t):
+            raise ValueError("case %s: a try with keys %s (it takes %s)" % (nome, sorted(t), sorted(CHAVES_TENTATIVA)))
     c.update(k)
     return c
 
@@ -372,8 +385,13 @@ class Host:
             os.makedirs(self.instalacao, exist_ok=True)
             with open(os.path.join(self.instalacao, "TELLURYVO.EXE"), "wb") as f:
                 f.write(self.fixture("TELLURYVO.EXE") + b"versao antiga")
-            self.wine("C:\\Program Files (x86)\\Tellur\\TELLURYVO.EXE", esperar=False)
-            time.sleep(1)
+            p = self.wine("C:\\Program Files (x86)\\Tellur\\TELLURYVO.EXE", esperar=False)
+            # Running once Windows lists it, as the installer will look for it.
+            fim = time.time() + 30
+            while self.json_sonda("processos", "TELLURYVO.EXE")["quantidade"] < 1:
+                assert p.poll() is None, "the old agent ended (%s) before it ran" % p.returncode
+                assert time.time() < fim, "the old agent is not running after 30 s"
+                time.sleep(0.1)
         elif acao == "nexcom_rodando":
             pasta = os.path.join(self.c, "Nexcom")
             os.makedirs(pasta, exist_ok=True)
@@ -508,11 +526,15 @@ def verificar(h, c, v, r, linhas):
     v.igual(sum(1 for l in linhas if condutor.LINHA_STOP.match(l)), 1, "stop lines in the log")
     stop = next((i for i, l in enumerate(linhas) if condutor.LINHA_STOP.match(l)), None)
     final = max((i for i, l in enumerate(linhas) if l == "FINAL imInstalarClick"), default=None)
-    if c["fecha"] and stop is not None and final is not None:
+    if c["fecha"]:
         # The flow's own close runs inside the click, a close from outside
-        # only once the click is over.
-        v.que((final < stop) == bool(c.get("fim_do_clique_antes")),
-              "the stop line %s the click's last line" % ("follows" if c.get("fim_do_clique_antes") else "precedes"))
+        # only once the click is over. Both lines must be there to compare.
+        if v.que(stop is not None and final is not None,
+                 "the stop line and the click's last line (FINAL imInstalarClick) in the log: "
+                 "stop %s, click's end %s" % ("found" if stop is not None else "missing",
+                                              "found" if final is not None else "missing")):
+            v.que((final < stop) == bool(c.get("fim_do_clique_antes")),
+                  "the stop line %s the click's last line" % ("follows" if c.get("fim_do_clique_antes") else "precedes"))
     sucesso = c["mensagens"] == [M_SUCESSO]
 
     if c.get("completa"):

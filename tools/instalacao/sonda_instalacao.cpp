@@ -8,6 +8,7 @@
 //   sonda_instalacao chave_somente_leitura the product key, made read-only for
 //                                          everyone (writes then fail with 5)
 //   sonda_instalacao iniciar NAME          starts a service
+//   sonda_instalacao processos EXE         how many processes run EXE (JSON)
 //   sonda_instalacao fechar close|sistema|sessao|sessao_forcada
 //                                          asks the main window to close: a
 //                                          posted WM_CLOSE, the window menu's
@@ -17,6 +18,7 @@
 #include <windows.h>
 
 #include <sddl.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
@@ -119,6 +121,18 @@ int Iniciar(const std::wstring& nome) {
   return StartServiceW(s.get(), 0, nullptr) ? 0 : Falha("StartServiceW", GetLastError());
 }
 
+int Processos(const std::wstring& exe) {
+  KernelHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snap) return Falha("CreateToolhelp32Snapshot", GetLastError());
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof(e);
+  int n = 0;
+  for (BOOL ok = Process32FirstW(snap.get(), &e); ok; ok = Process32NextW(snap.get(), &e))
+    if (lstrcmpiW(e.szExeFile, exe.c_str()) == 0) ++n;
+  std::printf("%s\n", nlohmann::json{{"exe", U8(exe)}, {"quantidade", n}}.dump().c_str());
+  return 0;
+}
+
 int Fechar(const std::wstring& como) {
   HWND janela = FindWindowW(nullptr, L"Instalador");
   if (janela == nullptr) return Falha("no window \"Instalador\"", GetLastError());
@@ -151,7 +165,8 @@ int wmain(int argc, wchar_t** argv) {
   if (o == L"chave_somente_leitura" && argc == 2) return Chave_Somente_Leitura();
   if (o == L"iniciar" && argc == 3) return Iniciar(argv[2]);
   if (o == L"fechar" && argc == 3) return Fechar(argv[2]);
+  if (o == L"processos" && argc == 3) return Processos(argv[2]);
   std::fprintf(stderr, "usage: sonda_instalacao servico NAME | chave NAME... | chave_somente_leitura |"
-                       " bruto | iniciar NAME | fechar close|sistema|sessao|sessao_forcada\n");
+                       " bruto | iniciar NAME | processos EXE | fechar close|sistema|sessao|sessao_forcada\n");
   return 2;
 }
