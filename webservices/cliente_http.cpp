@@ -306,18 +306,11 @@ bool Erro_Certificado(DWORD erro) {
 bool Erro_Timeout(DWORD erro) { return erro == ERROR_WINHTTP_TIMEOUT || erro == WSAETIMEDOUT_WINE; }
 
 std::wstring Texto_Erro_Http(DWORD erro) {
-  std::wstring texto;
-  wchar_t* buffer = nullptr;
-  if (erro >= WINHTTP_ERROR_BASE && erro <= WINHTTP_ERROR_LAST) {
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             GetModuleHandleW(L"winhttp.dll"), erro, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-                             nullptr);
-    if (n != 0 && buffer != nullptr) texto = Trim(std::wstring(buffer, n));
-    if (buffer != nullptr) LocalFree(buffer);
-  } else {
-    texto = Texto_Erro_Sistema(erro);
-  }
+  // WinHTTP keeps its codes in a table of its own, trimmed of blanks only:
+  // their full stop stays.
+  const std::wstring texto = erro >= WINHTTP_ERROR_BASE && erro <= WINHTTP_ERROR_LAST
+                                 ? Trim(Texto_Da_Mensagem(erro, GetModuleHandleW(L"winhttp.dll")))
+                                 : Texto_Erro_Sistema(erro);
   std::wstring causa;
   if (Erro_Certificado(erro)) causa = L"certificado do servidor recusado";
   else if (Erro_Timeout(erro)) causa = L"tempo esgotado";
@@ -339,18 +332,10 @@ UINT Pagina_De(const std::wstring& charset) {
   if (charset == L"windows-1252") return 1252;
   return CP_UTF8;
 }
-
-std::wstring Converter(const char* p, size_t n, UINT pagina) {
-  if (n == 0) return {};
-  const int m = MultiByteToWideChar(pagina, 0, p, static_cast<int>(n), nullptr, 0);
-  std::wstring r(static_cast<size_t>(m), L'\0');
-  MultiByteToWideChar(pagina, 0, p, static_cast<int>(n), r.data(), m);
-  return r;
-}
 }  // namespace
 
 std::wstring Texto_Da_Resposta(const std::string& corpo, const std::wstring& charset) {
-  return Converter(corpo.data(), corpo.size(), Pagina_De(charset));
+  return Texto_Da_Pagina(Pagina_De(charset), corpo.data(), corpo.size());
 }
 
 void Medida_Da_Resposta::Definir_Charset(const std::wstring& charset) { pagina_ = Pagina_De(charset); }
@@ -399,5 +384,5 @@ size_t Medida_Da_Resposta::Comprimento() {
 
 std::wstring Medida_Da_Resposta::Inicio(size_t n) const {
   // Four bytes at most per character; a sequence cut at the end lies beyond n.
-  return Converter(inicio_.data(), std::min(inicio_.size(), 4 * n + 4), pagina_).substr(0, n);
+  return Texto_Da_Pagina(pagina_, inicio_.data(), std::min(inicio_.size(), 4 * n + 4)).substr(0, n);
 }
