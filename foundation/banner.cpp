@@ -13,8 +13,6 @@ const std::wstring LINHA_B = L"==============                             ======
 const std::wstring LINHA_M = L"==============       MUDAN\u00C7A DE VERS\u00C3O     ===================";
 const std::wstring LINHA_BUILD = L"==BUILD u3====================================================";
 
-std::wstring Booleano(bool b) { return b ? L"TRUE" : L"FALSE"; }
-
 void Repetir(const std::wstring& linha, int vezes) {
   for (int i = 0; i < vezes; ++i) Logar(linha);
 }
@@ -53,16 +51,16 @@ void LogarStart(const std::wstring& versao) {
     Logar(L"Log em DIR_LOGS_U[" + DIR_LOGS_U + L"] ============");
     Logar(L"DIR_EXE_U[" + DIR_EXE_U + L"] ============");
     Logar(L"HOSTNAME_U[" + HOSTNAME_U + L"] ============");
-    Logar(L"WINDOWS_64bits_U=" + Booleano(WINDOWS_64bits_U) + L" ============");
+    Logar(L"WINDOWS_64bits_U=" + Texto_Booleano(WINDOWS_64bits_U) + L" ============");
     Logar(L"TOSVersion_U0[" + TOSVersion_U0 + L"] ===================");
-    Logar(L"WINDOWS10=" + Booleano(WINDOWS10) + L" WINDOWS8=" + Booleano(WINDOWS8) + L" WINDOWS2012=" +
-          Booleano(WINDOWS2012) + L" WINDOWS7=" + Booleano(WINDOWS7) + L" WINDOWS2019=" + Booleano(WINDOWS2019) +
-          L" ===============");
+    Logar(L"WINDOWS10=" + Texto_Booleano(WINDOWS10) + L" WINDOWS8=" + Texto_Booleano(WINDOWS8) +
+          L" WINDOWS2012=" + Texto_Booleano(WINDOWS2012) + L" WINDOWS7=" + Texto_Booleano(WINDOWS7) +
+          L" WINDOWS2019=" + Texto_Booleano(WINDOWS2019) + L" ===============");
     Repetir(L"=", 3);
 
     Logar(L"Existem_Servicos_Citrix=FALSE em LogarStart");
     if (EH_FAMILIA_TELLUR_U) GravarChaveTELLUR(L"Existem_Servicos_Citrix", L"FALSE", true);
-    Logar(L"WINDOWS7=" + Booleano(WINDOWS7) + L" em LogarStart");
+    Logar(L"WINDOWS7=" + Texto_Booleano(WINDOWS7) + L" em LogarStart");
     Logar(L"VDI_CITRIX_U=FALSE em LogarStart");
     Logar(L"DISCO_PERMANENTE_VDI_U[] em LogarStar");
     if (EH_FAMILIA_TELLUR_U) GravarChaveTELLUR(L"DISCO_PERMANENTE_VDI_U", L"", true);

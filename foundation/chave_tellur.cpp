@@ -16,7 +16,6 @@ std::wstring CHAVE_PRODUTO = L"SOFTWARE\\TELLUR";
 using chave_tellur_detalhe::CHAVE_PRODUTO;
 
 namespace {
-std::wstring Booleano(bool b) { return b ? L"TRUE" : L"FALSE"; }
 
 // The stored form of a name or value. When the library cannot encrypt, the
 // wrapper's error text would stand in for every name alike and values of the
@@ -45,7 +44,7 @@ void GravarChaveTELLUR(const std::wstring& nome, const std::wstring& valor, bool
   } catch (const std::exception& e) {
     // A name that could not be upper-cased is shown as it came.
     Logar_Excecao(L"Erro em GravarChaveTELLUR(" + (n.empty() ? nome : n) + L"," + valor + L") WINDOWS7=" +
-                      Booleano(WINDOWS7) + L" WINDOWS8=" + Booleano(WINDOWS8),
+                      Texto_Booleano(WINDOWS7) + L" WINDOWS8=" + Texto_Booleano(WINDOWS8),
                   e);
   }
 }
@@ -69,7 +68,7 @@ std::wstring LerChaveTELLUR2(const std::wstring& nome, const std::wstring& padra
 
 bool LerChaveTELLUR2_Bool(const std::wstring& nome, bool padrao) {
   try {
-    return AnsiUpperCase(LerChaveTELLUR2(nome, Booleano(padrao))) == L"TRUE";
+    return AnsiUpperCase(LerChaveTELLUR2(nome, Texto_Booleano(padrao))) == L"TRUE";
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em LerChaveTELLUR2_Bool", e);
     return padrao;

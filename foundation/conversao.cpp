@@ -13,14 +13,6 @@ std::string Converter_Para(UINT pagina, const std::wstring& texto) {
   return r;
 }
 
-std::wstring Converter_De(UINT pagina, const std::string& bytes) {
-  if (bytes.empty()) return {};
-  int n = MultiByteToWideChar(pagina, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring r(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(pagina, 0, bytes.data(), static_cast<int>(bytes.size()), r.data(), n);
-  return r;
-}
-
 std::wstring Mapear(const std::wstring& texto, DWORD bandeira) {
   std::wstring r = texto;
   if (!r.empty()) {
@@ -36,9 +28,17 @@ std::wstring Mapear(const std::wstring& texto, DWORD bandeira) {
 std::string Para_std_string_UTF8(const std::wstring& texto) {
   return Converter_Para(CP_UTF8, texto.substr(0, texto.find(L'\0')));
 }
-std::wstring Texto_De_UTF8(const std::string& bytes) { return Converter_De(CP_UTF8, bytes); }
+std::wstring Texto_De_UTF8(const std::string& bytes) { return Texto_Da_Pagina(CP_UTF8, bytes.data(), bytes.size()); }
 std::string Para_Ansi(const std::wstring& texto) { return Converter_Para(CP_ACP, texto); }
-std::wstring Texto_De_Ansi(const std::string& bytes) { return Converter_De(CP_ACP, bytes); }
+std::wstring Texto_De_Ansi(const std::string& bytes) { return Texto_Da_Pagina(CP_ACP, bytes.data(), bytes.size()); }
+
+std::wstring Texto_Da_Pagina(unsigned pagina, const char* bytes, size_t n) {
+  if (n == 0) return {};
+  const int m = MultiByteToWideChar(pagina, 0, bytes, static_cast<int>(n), nullptr, 0);
+  std::wstring r(static_cast<size_t>(m), L'\0');
+  MultiByteToWideChar(pagina, 0, bytes, static_cast<int>(n), r.data(), m);
+  return r;
+}
 
 std::wstring AnsiUpperCase(const std::wstring& texto) { return Mapear(texto, LCMAP_UPPERCASE); }
 std::wstring AnsiLowerCase(const std::wstring& texto) { return Mapear(texto, LCMAP_LOWERCASE); }

@@ -10,14 +10,19 @@ FalhaWin32::FalhaWin32(const std::wstring& contexto, DWORD codigo)
                              : contexto + L": " + Texto_Erro_Sistema(codigo)),
       codigo_(codigo) {}
 
-std::wstring Texto_Erro_Sistema(DWORD codigo) {
+std::wstring Texto_Da_Mensagem(DWORD codigo, HMODULE modulo) {
   wchar_t* buffer = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD origem = modulo != nullptr ? FORMAT_MESSAGE_FROM_HMODULE : FORMAT_MESSAGE_FROM_SYSTEM;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | origem | FORMAT_MESSAGE_IGNORE_INSERTS, modulo, codigo,
+                           0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring texto;
   if (n != 0 && buffer != nullptr) texto.assign(buffer, n);
   if (buffer != nullptr) LocalFree(buffer);
+  return texto;
+}
+
+std::wstring Texto_Erro_Sistema(DWORD codigo) {
+  std::wstring texto = Texto_Da_Mensagem(codigo);
   while (!texto.empty() && (texto.back() == L' ' || texto.back() == L'\r' ||
                             texto.back() == L'\n' || texto.back() == L'.' || texto.back() == L'\t'))
     texto.pop_back();

@@ -27,6 +27,9 @@ private:
 // The system's message for an error code, without trailing blanks, line
 // breaks and full stops.
 std::wstring Texto_Erro_Sistema(DWORD codigo);
+// The message for a code as its table holds it: the system's, or that of
+// `modulo` (a library with its own codes); empty when there is none.
+std::wstring Texto_Da_Mensagem(DWORD codigo, HMODULE modulo = nullptr);
 
 // The message of any caught exception, as the log shows it.
 std::wstring Mensagem_Da_Excecao(const std::exception& e);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "caminho.h"
 #include "configuracao.h"
 #include "conversao.h"
 #include "versao_windows.h"
@@ -57,13 +58,7 @@ std::wstring Caminho_Proprio() {
   }
 }
 
-std::wstring Log_De(const std::wstring& nome_exe) {
-  const size_t barra = nome_exe.find_last_of(L"\\/:");
-  const size_t ponto = nome_exe.find_last_of(L'.');
-  if (ponto == std::wstring::npos || (barra != std::wstring::npos && ponto < barra))
-    return nome_exe + L".LOG";
-  return nome_exe.substr(0, ponto) + L".LOG";
-}
+std::wstring Log_De(const std::wstring& nome_exe) { return Trocar_Extensao(nome_exe, L".LOG"); }
 }  // namespace
 
 namespace globais_detalhe {

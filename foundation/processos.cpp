@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include "foundation/globais.h"
+#include "foundation/caminho.h"
 #include "foundation/falha.h"
 #include "foundation/handle.h"
 #include "foundation/log.h"
@@ -22,12 +23,6 @@ static_assert(sizeof(void*) == 8 || sizeof(PROCESSENTRY32W) == 556);
 
 std::wstring Nome_Da_Entrada(const PROCESSENTRY32W& e) {
   return std::wstring(e.szExeFile, wcsnlen(e.szExeFile, MAX_PATH));
-}
-
-// The file-name part of a path: what follows the last backslash or colon.
-std::wstring Nome_Do_Arquivo(const std::wstring& caminho) {
-  const size_t p = caminho.find_last_of(L"\\:");
-  return p == std::wstring::npos ? caminho : caminho.substr(p + 1);
 }
 }  // namespace
 
@@ -137,7 +132,7 @@ bool PararProcesso(const std::wstring& exe) {
 bool PararProcesso_Garantido(const std::wstring& exe) {
   bool sumiu = false;
   try {
-    const std::wstring nome = AnsiUpperCase(Nome_Do_Arquivo(exe));
+    const std::wstring nome = AnsiUpperCase(Nome_Do_Caminho(exe));
     Logar(L"exe[" + nome + L"] PararProcesso_Garantido");
     bool roda = true;
     for (int passo = 0; passo < 1000 && roda; ++passo) {

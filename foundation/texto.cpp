@@ -54,6 +54,8 @@ std::wstring DataHora_Curta(DataHora d) { return FormatDateTime(L"dd-mm hh:nn", 
 
 std::wstring IntParaStr(int64_t valor) { return std::to_wstring(valor); }
 
+std::wstring Texto_Booleano(bool valor) { return valor ? L"TRUE" : L"FALSE"; }
+
 std::wstring IncluirBarra(const std::wstring& pasta) {
   if (!pasta.empty() && pasta.back() == L'\\') return pasta;
   return pasta + L'\\';

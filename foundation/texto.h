@@ -16,6 +16,8 @@ long long StrToInt(const std::wstring& texto);
 
 std::wstring DataHora_Curta(DataHora d);
 std::wstring IntParaStr(int64_t valor);
+// "TRUE" or "FALSE", as the log and the product key write a flag.
+std::wstring Texto_Booleano(bool valor);
 std::wstring IncluirBarra(const std::wstring& pasta);
 std::wstring SomenteLetraseNumeros(const std::wstring& texto, const std::wstring& extras);
 std::wstring SomenteNumeros(const std::wstring& texto, const std::wstring& extras);

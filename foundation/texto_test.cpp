@@ -16,6 +16,11 @@ TEST(Texto, IncluirBarra) {
   for (auto [entrada, esperado] : casos) EXPECT_EQ(IncluirBarra(entrada), esperado) << entrada;
 }
 
+TEST(Texto, TextoBooleano) {
+  EXPECT_EQ(Texto_Booleano(true), L"TRUE");
+  EXPECT_EQ(Texto_Booleano(false), L"FALSE");
+}
+
 TEST(Texto, SomenteLetraseNumeros) {
   struct {
     const wchar_t *texto, *extras, *esperado;

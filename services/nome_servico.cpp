@@ -1,5 +1,6 @@
 #include "nome_servico.h"
 
+#include "foundation/caminho.h"
 #include "foundation/log.h"
 #include "foundation/texto.h"
 #include "services/tabela_servicos.h"
@@ -7,7 +8,7 @@
 std::wstring NomeDoServico(const std::wstring& caminho) {
   std::wstring resultado = L"?";
   try {
-    const std::wstring nome = AnsiUpperCase(Nome_Do_Arquivo_Servico(AnsiUpperCase(caminho)));
+    const std::wstring nome = AnsiUpperCase(Nome_Do_Caminho(AnsiUpperCase(caminho)));
     if (const Linha_Servico* linha = Linha_Do_Executavel(nome))
       resultado = AnsiUpperCase(linha->servico);
     else

@@ -33,8 +33,6 @@ ServiceHandle Abrir_Servico(const ServiceHandle& gerenciador, const std::wstring
 // before anything else can overwrite the code.
 std::wstring Texto_Ultimo_Erro() { return Texto_Erro_Sistema(GetLastError()); }
 
-const wchar_t* Booleano(bool b) { return b ? L"TRUE" : L"FALSE"; }
-
 // Waits for the service to reach `alvo`: one query at once, then up to 20
 // polls 500 ms apart. `estado` is the last state known (0 for none yet); a
 // failed query leaves it as it was.
@@ -191,7 +189,7 @@ bool Servico_Start_ssAutomatic(const std::wstring& servico) {
       return false;
     }
     const bool automatico = config->dwStartType == SERVICE_AUTO_START;
-    Logar(std::wstring(L"result=") + Booleano(automatico) + L" em Servico_Start_ssAutomatic");
+    Logar(L"result=" + Texto_Booleano(automatico) + L" em Servico_Start_ssAutomatic");
     return automatico;
   } catch (const std::exception& e) {
     Logar_Excecao(L"ERRO em Servico_Start_ssAutomatic", e);

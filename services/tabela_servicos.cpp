@@ -53,8 +53,3 @@ const Linha_Servico* Linha_Do_Executavel(const std::wstring& nome) {
     if (nome == TABELA_SERVICOS[i].executavel) return &TABELA_SERVICOS[i];
   return nullptr;
 }
-
-std::wstring Nome_Do_Arquivo_Servico(const std::wstring& caminho) {
-  const size_t p = caminho.find_last_of(L"\\:");
-  return p == std::wstring::npos ? caminho : caminho.substr(p + 1);
-}

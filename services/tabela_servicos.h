@@ -16,7 +16,3 @@ extern const Linha_Servico TABELA_SERVICOS[TAMANHO_TABELA_SERVICOS];
 // The first row matches any name that contains its executable; every other
 // row only its exact name.
 const Linha_Servico* Linha_Do_Executavel(const std::wstring& nome_normalizado);
-
-// The file name part of a path: the text after the last backslash or colon.
-// A forward slash does not separate.
-std::wstring Nome_Do_Arquivo_Servico(const std::wstring& caminho);

@@ -75,6 +75,13 @@ struct Troca {
     r.mensagem = Texto_Erro_Http(erro);
   }
 
+  // The failure of the call that just failed, for steps that answer whether
+  // the request goes on.
+  bool Falhou() {
+    Falhar(GetLastError());
+    return false;
+  }
+
   // A failure while sending: the status that arrived with it, if any.
   void Falhar_Com_Status(HINTERNET pedido) {
     const DWORD erro = GetLastError();
@@ -97,97 +104,137 @@ struct Troca {
     }
   }
 
+  // The parts of one hop's URL; `uc` points into the URL's text.
+  struct Endereco {
+    URL_COMPONENTS uc{};
+    std::wstring host, caminho;
+    bool seguro = false;
+  };
+
   // One request; `seguir` when its answer is a redirect to follow, whose
   // target, method and body are then in the arguments.
   void Salto(std::wstring& endereco, std::wstring& verbo, bool& com_corpo, int saltos, bool& seguir) {
     static const std::string nenhum;
-    const std::string& dados = com_corpo ? corpo : nenhum;
     r.codigo = -1;
-    URL_COMPONENTS uc{};
-    uc.dwStructSize = sizeof(uc);
-    uc.dwSchemeLength = uc.dwHostNameLength = uc.dwUrlPathLength = uc.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(endereco.c_str(), static_cast<DWORD>(endereco.size()), 0, &uc))
-      return Falhar(GetLastError());
-    const std::wstring host(uc.lpszHostName, uc.dwHostNameLength);
-    std::wstring caminho = std::wstring(uc.lpszUrlPath, uc.dwUrlPathLength) +
-                           std::wstring(uc.lpszExtraInfo, uc.dwExtraInfoLength);
-    if (caminho.empty()) caminho = L"/";
-    const bool seguro = uc.nScheme == INTERNET_SCHEME_HTTPS;
-
-    InternetHandle conexao(WinHttpConnect(sessao, host.c_str(), uc.nPort, 0));
-    if (!conexao) return Falhar(GetLastError());
-    InternetHandle pedido(WinHttpOpenRequest(conexao.get(), verbo.c_str(), caminho.c_str(), nullptr,
-                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                             seguro ? WINHTTP_FLAG_SECURE : 0));
-    if (!pedido) return Falhar(GetLastError());
-    DWORD nunca = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-    if (!WinHttpSetOption(pedido.get(), WINHTTP_OPTION_REDIRECT_POLICY, &nunca, sizeof(nunca)))
-      return Falhar(GetLastError());
-    const wchar_t* cabecalhos = tipo_json ? L"Content-Type: application/json; charset=utf-8\r\n"
-                                          : WINHTTP_NO_ADDITIONAL_HEADERS;
-    const DWORD n = static_cast<DWORD>(dados.size());
-    // Over TLS the headers go first, with the body's length only: the body
-    // (passwords, access keys) leaves once the server's certificate passed.
-    const bool corpo_depois = seguro && n > 0;
-    if (!WinHttpSendRequest(pedido.get(), cabecalhos, static_cast<DWORD>(-1L),
-                            n && !corpo_depois ? const_cast<char*>(dados.data()) : WINHTTP_NO_REQUEST_DATA,
-                            corpo_depois ? 0 : n, n, 0))
-      return Falhar_Com_Status(pedido.get());
-    if (seguro) {
-      const std::wstring recusa = Recusa_Do_Servidor(pedido.get(), host);
-      if (!recusa.empty()) {
-        Falhar(ERROR_WINHTTP_SECURE_FAILURE);
-        r.mensagem = L"WinHTTP " + std::to_wstring(ERROR_WINHTTP_SECURE_FAILURE) +
-                     L" (certificado do servidor recusado): " + recusa;
-        return;
-      }
-    }
-    for (size_t enviado = 0; corpo_depois && enviado < dados.size();) {
-      DWORD escritos = 0;
-      const DWORD bloco = static_cast<DWORD>(std::min<size_t>(dados.size() - enviado, BLOCO_LEITURA));
-      if (!WinHttpWriteData(pedido.get(), dados.data() + enviado, bloco, &escritos) || escritos == 0)
-        return Falhar_Com_Status(pedido.get());
-      enviado += escritos;
-    }
-    if (!WinHttpReceiveResponse(pedido.get(), nullptr)) {
-      const DWORD erro = GetLastError();
-      DWORD status = 0;
-      if (Numero(pedido.get(), WINHTTP_QUERY_STATUS_CODE, status) && status > 0) r.codigo = static_cast<int>(status);
-      return Falhar(erro);
-    }
+    Endereco e;
+    if (!Ler_Url(endereco, e)) return;
+    InternetHandle conexao, pedido;
+    if (!Abrir(e, verbo, conexao, pedido)) return;
+    if (!Enviar(pedido.get(), e, com_corpo ? corpo : nenhum)) return;
     DWORD status = 0;
     if (!Numero(pedido.get(), WINHTTP_QUERY_STATUS_CODE, status)) return Falhar(GetLastError());
     r.codigo = static_cast<int>(status);
-    if (redirecionar && Redirecionamento(status)) {
-      const std::wstring destino = Cabecalho(pedido.get(), WINHTTP_QUERY_LOCATION);
-      if (!destino.empty()) {
-        if (saltos >= MAXIMO_REDIRECIONAMENTOS) {
-          Falhar(ERROR_WINHTTP_REDIRECT_FAILED);
-          r.mensagem += L" (mais de " + std::to_wstring(MAXIMO_REDIRECIONAMENTOS) + L" redirecionamentos)";
-          return;
-        }
-        std::wstring proximo = Resolver(uc, destino);
-        // Never from TLS to plain HTTP: such a redirect is not followed.
-        if (!seguro || AnsiLowerCase(proximo.substr(0, 8)) == L"https://") {
-          if (status == 303 || (status <= 302 && verbo == L"POST")) {
-            verbo = L"GET";
-            com_corpo = false;
-          }
-          endereco = std::move(proximo);
-          seguir = true;
-          return;
-        }
-      }
-    }
+    if (redirecionar && Redirecionamento(status) &&
+        Redirecionar(pedido.get(), e, status, saltos, endereco, verbo, com_corpo, seguir))
+      return;
     if (status >= 300) {  // not followed: a failure that keeps its status
       r.falhou = true;
       r.mensagem = Cabecalho(pedido.get(), WINHTTP_QUERY_VERSION) + L" " + std::to_wstring(status) + L" " +
                    Cabecalho(pedido.get(), WINHTTP_QUERY_STATUS_TEXT);
       return;
     }
-    r.charset = Charset_De(Cabecalho(pedido.get(), WINHTTP_QUERY_CONTENT_TYPE));
+    Receber_Corpo(pedido.get());
+  }
+
+  bool Ler_Url(const std::wstring& endereco, Endereco& e) {
+    URL_COMPONENTS& uc = e.uc;
+    uc.dwStructSize = sizeof(uc);
+    uc.dwSchemeLength = uc.dwHostNameLength = uc.dwUrlPathLength = uc.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(endereco.c_str(), static_cast<DWORD>(endereco.size()), 0, &uc)) return Falhou();
+    e.host.assign(uc.lpszHostName, uc.dwHostNameLength);
+    e.caminho = std::wstring(uc.lpszUrlPath, uc.dwUrlPathLength) + std::wstring(uc.lpszExtraInfo, uc.dwExtraInfoLength);
+    if (e.caminho.empty()) e.caminho = L"/";
+    e.seguro = uc.nScheme == INTERNET_SCHEME_HTTPS;
+    return true;
+  }
+
+  // The connection and the request on it, which never follows a redirect
+  // by itself.
+  bool Abrir(const Endereco& e, const std::wstring& verbo, InternetHandle& conexao, InternetHandle& pedido) {
+    conexao.reset(WinHttpConnect(sessao, e.host.c_str(), e.uc.nPort, 0));
+    if (!conexao) return Falhou();
+    pedido.reset(WinHttpOpenRequest(conexao.get(), verbo.c_str(), e.caminho.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                    WINHTTP_DEFAULT_ACCEPT_TYPES, e.seguro ? WINHTTP_FLAG_SECURE : 0));
+    if (!pedido) return Falhou();
+    DWORD nunca = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    if (!WinHttpSetOption(pedido.get(), WINHTTP_OPTION_REDIRECT_POLICY, &nunca, sizeof(nunca))) return Falhou();
+    return true;
+  }
+
+  // The request up to the answer's headers. Over TLS the headers go first,
+  // with the body's length only: the body (passwords, access keys) leaves
+  // once the server's certificate passed.
+  bool Enviar(HINTERNET pedido, const Endereco& e, const std::string& dados) {
+    const wchar_t* cabecalhos = tipo_json ? L"Content-Type: application/json; charset=utf-8\r\n"
+                                          : WINHTTP_NO_ADDITIONAL_HEADERS;
+    const DWORD n = static_cast<DWORD>(dados.size());
+    const bool corpo_depois = e.seguro && n > 0;
+    if (!WinHttpSendRequest(pedido, cabecalhos, static_cast<DWORD>(-1L),
+                            n && !corpo_depois ? const_cast<char*>(dados.data()) : WINHTTP_NO_REQUEST_DATA,
+                            corpo_depois ? 0 : n, n, 0)) {
+      Falhar_Com_Status(pedido);
+      return false;
+    }
+    if (e.seguro) {
+      const std::wstring recusa = Recusa_Do_Servidor(pedido, e.host);
+      if (!recusa.empty()) {
+        Falhar(ERROR_WINHTTP_SECURE_FAILURE);
+        r.mensagem = L"WinHTTP " + std::to_wstring(ERROR_WINHTTP_SECURE_FAILURE) +
+                     L" (certificado do servidor recusado): " + recusa;
+        return false;
+      }
+    }
+    if (corpo_depois && !Escrever_Corpo(pedido, dados)) return false;
+    if (!WinHttpReceiveResponse(pedido, nullptr)) {
+      Falhar_Com_Status(pedido);
+      return false;
+    }
+    return true;
+  }
+
+  // The body held back until the certificate passed.
+  bool Escrever_Corpo(HINTERNET pedido, const std::string& dados) {
+    for (size_t enviado = 0; enviado < dados.size();) {
+      DWORD escritos = 0;
+      const DWORD bloco = static_cast<DWORD>(std::min<size_t>(dados.size() - enviado, BLOCO_LEITURA));
+      if (!WinHttpWriteData(pedido, dados.data() + enviado, bloco, &escritos) || escritos == 0) {
+        Falhar_Com_Status(pedido);
+        return false;
+      }
+      enviado += escritos;
+    }
+    return true;
+  }
+
+  // True when the hop ends at this redirect: followed (`seguir`, with the
+  // next target, method and body in the arguments) or refused as one too
+  // many. False when it is not followed and stands as the answer.
+  bool Redirecionar(HINTERNET pedido, const Endereco& e, DWORD status, int saltos, std::wstring& endereco,
+                    std::wstring& verbo, bool& com_corpo, bool& seguir) {
+    const std::wstring destino = Cabecalho(pedido, WINHTTP_QUERY_LOCATION);
+    if (destino.empty()) return false;
+    if (saltos >= MAXIMO_REDIRECIONAMENTOS) {
+      Falhar(ERROR_WINHTTP_REDIRECT_FAILED);
+      r.mensagem += L" (mais de " + std::to_wstring(MAXIMO_REDIRECIONAMENTOS) + L" redirecionamentos)";
+      return true;
+    }
+    std::wstring proximo = Resolver(e.uc, destino);
+    // Never from TLS to plain HTTP: such a redirect is not followed.
+    if (e.seguro && AnsiLowerCase(proximo.substr(0, 8)) != L"https://") return false;
+    if (status == 303 || (status <= 302 && verbo == L"POST")) {
+      verbo = L"GET";
+      com_corpo = false;
+    }
+    endereco = std::move(proximo);
+    seguir = true;
+    return true;
+  }
+
+  // The body of a final answer, to the consumer or into the answer.
+  void Receber_Corpo(HINTERNET pedido) {
+    r.charset = Charset_De(Cabecalho(pedido, WINHTTP_QUERY_CONTENT_TYPE));
     DWORD esperado = 0;
-    const bool tem_tamanho = Numero(pedido.get(), WINHTTP_QUERY_CONTENT_LENGTH, esperado);
+    const bool tem_tamanho = Numero(pedido, WINHTTP_QUERY_CONTENT_LENGTH, esperado);
     Corpo_Em_Memoria memoria;
     Consumidor_Corpo& destino = consumidor != nullptr ? *consumidor : memoria;
     destino.Inicio(r.charset, tem_tamanho ? static_cast<int64_t>(esperado) : -1);
@@ -195,7 +242,7 @@ struct Troca {
     uint64_t recebidos = 0;
     for (;;) {
       DWORD lidos = 0;
-      if (!WinHttpReadData(pedido.get(), bloco.data(), static_cast<DWORD>(bloco.size()), &lidos))
+      if (!WinHttpReadData(pedido, bloco.data(), static_cast<DWORD>(bloco.size()), &lidos))
         return Falhar(GetLastError());
       if (lidos == 0) break;
       recebidos += lidos;
@@ -259,18 +306,11 @@ bool Erro_Certificado(DWORD erro) {
 bool Erro_Timeout(DWORD erro) { return erro == ERROR_WINHTTP_TIMEOUT || erro == WSAETIMEDOUT_WINE; }
 
 std::wstring Texto_Erro_Http(DWORD erro) {
-  std::wstring texto;
-  wchar_t* buffer = nullptr;
-  if (erro >= WINHTTP_ERROR_BASE && erro <= WINHTTP_ERROR_LAST) {
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             GetModuleHandleW(L"winhttp.dll"), erro, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-                             nullptr);
-    if (n != 0 && buffer != nullptr) texto = Trim(std::wstring(buffer, n));
-    if (buffer != nullptr) LocalFree(buffer);
-  } else {
-    texto = Texto_Erro_Sistema(erro);
-  }
+  // WinHTTP keeps its codes in a table of its own, trimmed of blanks only:
+  // their full stop stays.
+  const std::wstring texto = erro >= WINHTTP_ERROR_BASE && erro <= WINHTTP_ERROR_LAST
+                                 ? Trim(Texto_Da_Mensagem(erro, GetModuleHandleW(L"winhttp.dll")))
+                                 : Texto_Erro_Sistema(erro);
   std::wstring causa;
   if (Erro_Certificado(erro)) causa = L"certificado do servidor recusado";
   else if (Erro_Timeout(erro)) causa = L"tempo esgotado";
@@ -292,18 +332,10 @@ UINT Pagina_De(const std::wstring& charset) {
   if (charset == L"windows-1252") return 1252;
   return CP_UTF8;
 }
-
-std::wstring Converter(const char* p, size_t n, UINT pagina) {
-  if (n == 0) return {};
-  const int m = MultiByteToWideChar(pagina, 0, p, static_cast<int>(n), nullptr, 0);
-  std::wstring r(static_cast<size_t>(m), L'\0');
-  MultiByteToWideChar(pagina, 0, p, static_cast<int>(n), r.data(), m);
-  return r;
-}
 }  // namespace
 
 std::wstring Texto_Da_Resposta(const std::string& corpo, const std::wstring& charset) {
-  return Converter(corpo.data(), corpo.size(), Pagina_De(charset));
+  return Texto_Da_Pagina(Pagina_De(charset), corpo.data(), corpo.size());
 }
 
 void Medida_Da_Resposta::Definir_Charset(const std::wstring& charset) { pagina_ = Pagina_De(charset); }
@@ -352,5 +384,5 @@ size_t Medida_Da_Resposta::Comprimento() {
 
 std::wstring Medida_Da_Resposta::Inicio(size_t n) const {
   // Four bytes at most per character; a sequence cut at the end lies beyond n.
-  return Converter(inicio_.data(), std::min(inicio_.size(), 4 * n + 4), pagina_).substr(0, n);
+  return Texto_Da_Pagina(pagina_, inicio_.data(), std::min(inicio_.size(), 4 * n + 4)).substr(0, n);
 }

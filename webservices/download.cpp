@@ -301,6 +301,6 @@ bool Download_arquivo_u(const std::wstring& servidor, const std::wstring& fnRemo
     Logar_Excecao(L"Erro em Download_arquivo_u", e);
     resultado = false;
   }
-  Logar(L"FINAL result[" + std::wstring(resultado ? L"TRUE" : L"FALSE") + L"] Download_arquivo_u");
+  Logar(L"FINAL result[" + Texto_Booleano(resultado) + L"] Download_arquivo_u");
   return resultado;
 }

@@ -47,7 +47,7 @@ bool TELLURYVO_Enviar_Evento_U(const std::wstring& servidor, const std::wstring&
       Json_Post2_Tellur_sem_Esperar(Url_do_exec(exec), json);
       resultado = true;
     }
-    Logar(L"FINAL result[" + std::wstring(resultado ? L"TRUE" : L"FALSE") + L"] TELLURYVO_Enviar_Evento_U");
+    Logar(L"FINAL result[" + Texto_Booleano(resultado) + L"] TELLURYVO_Enviar_Evento_U");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TELLURYVO_Enviar_Evento_U", e);
     resultado = false;

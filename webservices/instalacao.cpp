@@ -62,7 +62,7 @@ bool TELLURYVO_Solicita_Instalacao_U(const std::wstring& servidor_dado, const st
         }
       }
     }
-    Logar(L"FINAL result[" + std::wstring(resultado ? L"TRUE" : L"FALSE") + L"] " + NOME);
+    Logar(L"FINAL result[" + Texto_Booleano(resultado) + L"] " + NOME);
   } catch (const std::exception& e) {
     Logar_Excecao(std::wstring(L"Erro em ") + NOME, e);
     resultado = false;

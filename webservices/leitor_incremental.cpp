@@ -140,9 +140,12 @@ void Leitor_Incremental::Byte(unsigned char b) {
   pendentes_ = 1;
 }
 
+// The lexer's state machine, one character at a time; the states with more
+// to do than a check or two have routines of their own.
 void Leitor_Incremental::Caractere(char c) {
   switch (estado_) {
-    case Estado::Erro: return;
+    case Estado::Erro:
+    case Estado::Alem_Do_Fim: return;
     case Estado::Valor:
       if (!Branco(c)) Iniciar_Valor(c);
       return;
@@ -151,80 +154,28 @@ void Leitor_Incremental::Caractere(char c) {
       if (c == ']') return Fechar();
       return Iniciar_Valor(c);
     case Estado::Objeto_Inicio:
-    case Estado::Chave:
-      if (Branco(c)) return;
-      if (c == '}' && estado_ == Estado::Objeto_Inicio) return Fechar();
-      if (c != '"') return Falhar();
-      e_chave_ = true;
-      alvo_ = Alvo::Guardar;
-      texto_.clear();
-      estado_ = Estado::Texto;
-      return;
+    case Estado::Chave: return Antes_Da_Chave(c);
     case Estado::Dois_Pontos:
       if (Branco(c)) return;
       if (c != ':') return Falhar();
       estado_ = Estado::Valor;
       return;
-    case Estado::Depois: {
-      if (Branco(c)) return;
-      const bool objeto = pilha_.back().no->tipo == No::Tipo::Objeto;
-      if (c == ',') estado_ = objeto ? Estado::Chave : Estado::Valor;
-      else if (c == (objeto ? '}' : ']')) Fechar();
-      else Falhar();
-      return;
-    }
+    case Estado::Depois: return Depois_Do_Valor(c);
     case Estado::Fim:
       // The whole-answer parse takes a NUL byte for the end of its input.
       if (c == '\0') estado_ = Estado::Alem_Do_Fim;
       else if (!Branco(c)) Falhar();
       return;
-    case Estado::Alem_Do_Fim: return;
-    case Estado::Texto:
-      if (c == '"') return Fim_Do_Texto();
-      if (c == '\\') {
-        estado_ = Estado::Escape;
-        return;
-      }
-      if (static_cast<unsigned char>(c) < 0x20) return Falhar();
-      return Acrescentar(&c, 1);
-    case Estado::Escape: {
-      char r;
-      switch (c) {
-        case '"': r = '"'; break;
-        case '\\': r = '\\'; break;
-        case '/': r = '/'; break;
-        case 'b': r = '\b'; break;
-        case 'f': r = '\f'; break;
-        case 'n': r = '\n'; break;
-        case 'r': r = '\r'; break;
-        case 't': r = '\t'; break;
-        case 'u':
-          hex_ = 0;
-          digitos_ = 0;
-          estado_ = Estado::Unicode;
-          return;
-        default: return Falhar();
-      }
-      estado_ = Estado::Texto;
-      return Acrescentar(&r, 1);
-    }
-    case Estado::Unicode: {
-      const int h = Hex(c);
-      if (h < 0) return Falhar();
-      hex_ = hex_ * 16 + static_cast<uint32_t>(h);
-      if (++digitos_ == 4) Ponto_De_Codigo(hex_);
-      return;
-    }
+    case Estado::Texto: return Dentro_Do_Texto(c);
+    case Estado::Escape: return Depois_Da_Barra(c);
+    case Estado::Unicode: return Digito_Unicode(c);
     case Estado::Par_Barra:
       if (c != '\\') return Falhar();
       estado_ = Estado::Par_U;
       return;
     case Estado::Par_U:
       if (c != 'u') return Falhar();
-      hex_ = 0;
-      digitos_ = 0;
-      estado_ = Estado::Unicode;
-      return;
+      return Iniciar_Unicode();
     case Estado::Numero:
       if (De_Numero(c)) {
         numero_ += c;
@@ -232,17 +183,77 @@ void Leitor_Incremental::Caractere(char c) {
       }
       Fim_Do_Numero();
       return Caractere(c);
-    case Estado::Literal:
-      if (c != literal_[literal_pos_]) return Falhar();
-      if (literal_[++literal_pos_] == '\0') {
-        const bool nulo = literal_[0] == 'n';
-        No* n = Novo(nulo ? No::Tipo::Nulo : No::Tipo::Logico);
-        if (n == nullptr) return;
-        if (!nulo) n->texto = literal_;
-        Concluido();
-      }
-      return;
+    case Estado::Literal: return Letra_Do_Literal(c);
   }
+}
+
+void Leitor_Incremental::Antes_Da_Chave(char c) {
+  if (Branco(c)) return;
+  if (c == '}' && estado_ == Estado::Objeto_Inicio) return Fechar();
+  if (c != '"') return Falhar();
+  e_chave_ = true;
+  alvo_ = Alvo::Guardar;
+  texto_.clear();
+  estado_ = Estado::Texto;
+}
+
+void Leitor_Incremental::Depois_Do_Valor(char c) {
+  if (Branco(c)) return;
+  const bool objeto = pilha_.back().no->tipo == No::Tipo::Objeto;
+  if (c == ',') estado_ = objeto ? Estado::Chave : Estado::Valor;
+  else if (c == (objeto ? '}' : ']')) Fechar();
+  else Falhar();
+}
+
+void Leitor_Incremental::Dentro_Do_Texto(char c) {
+  if (c == '"') return Fim_Do_Texto();
+  if (c == '\\') {
+    estado_ = Estado::Escape;
+    return;
+  }
+  if (static_cast<unsigned char>(c) < 0x20) return Falhar();
+  Acrescentar(&c, 1);
+}
+
+void Leitor_Incremental::Depois_Da_Barra(char c) {
+  char r;
+  switch (c) {
+    case '"': r = '"'; break;
+    case '\\': r = '\\'; break;
+    case '/': r = '/'; break;
+    case 'b': r = '\b'; break;
+    case 'f': r = '\f'; break;
+    case 'n': r = '\n'; break;
+    case 'r': r = '\r'; break;
+    case 't': r = '\t'; break;
+    case 'u': return Iniciar_Unicode();
+    default: return Falhar();
+  }
+  estado_ = Estado::Texto;
+  Acrescentar(&r, 1);
+}
+
+void Leitor_Incremental::Iniciar_Unicode() {
+  hex_ = 0;
+  digitos_ = 0;
+  estado_ = Estado::Unicode;
+}
+
+void Leitor_Incremental::Digito_Unicode(char c) {
+  const int h = Hex(c);
+  if (h < 0) return Falhar();
+  hex_ = hex_ * 16 + static_cast<uint32_t>(h);
+  if (++digitos_ == 4) Ponto_De_Codigo(hex_);
+}
+
+void Leitor_Incremental::Letra_Do_Literal(char c) {
+  if (c != literal_[literal_pos_]) return Falhar();
+  if (literal_[++literal_pos_] != '\0') return;
+  const bool nulo = literal_[0] == 'n';
+  No* n = Novo(nulo ? No::Tipo::Nulo : No::Tipo::Logico);
+  if (n == nullptr) return;
+  if (!nulo) n->texto = literal_;
+  Concluido();
 }
 
 void Leitor_Incremental::Iniciar_Valor(char c) {

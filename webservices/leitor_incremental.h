@@ -54,6 +54,13 @@ private:
 
   void Byte(unsigned char b);
   void Caractere(char c);
+  void Antes_Da_Chave(char c);
+  void Depois_Do_Valor(char c);
+  void Dentro_Do_Texto(char c);
+  void Depois_Da_Barra(char c);
+  void Iniciar_Unicode();
+  void Digito_Unicode(char c);
+  void Letra_Do_Literal(char c);
   void Iniciar_Valor(char c);
   No* Novo(No::Tipo tipo);
   void Abrir(No::Tipo tipo);

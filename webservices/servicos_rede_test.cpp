@@ -73,6 +73,13 @@ protected:
     DeleteFileW(local_.c_str());
     Servicos::TearDown();
   }
+  // One download the server's `modos` make fail, and the line that tells it.
+  void Recusar(const wchar_t* modos, const char* linha) {
+    Modos(L"exec_Download_arquivo_v2", modos);
+    iso_.limpar();
+    EXPECT_FALSE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_)) << U8(modos);
+    EXPECT_TRUE(no_log(linha)) << linha << "\n" << iso_.log();
+  }
   std::wstring local_;
 };
 
@@ -323,22 +330,26 @@ TEST_F(Download, PacoteAceitoComTextoExato) {
   EXPECT_TRUE(Download_arquivo_u(SERVIDOR, L"/operacao01/srvtelluryvo.zip", local_)) << "\\/ in the Base64";
 }
 
+// The ways a download is refused, each with the line that tells it.
+const std::pair<const wchar_t*, const char*> FALHAS_DE_DOWNLOAD[] = {
+    {L"tamanho_errado", "Tamanho errado em Download_arquivo_u"},
+    {L"checksum_errado", "Checksum errado em Download_arquivo_u"},
+    {L"base64_truncado", "Tamanho errado em Download_arquivo_u"},
+    {L"status_nok", "status_solicitacao[ERRO arquivo nao encontrado (-081)] em Download_arquivo_u"},
+    {L"404", "ResponseCode=404 em Download_arquivo_u"},
+    {L"resposta_truncada", "Length(resp)=0 em Download_arquivo_u"},
+    {L"vazio", "Length(resp)=0 em Download_arquivo_u"},
+    {L"nao_envelope", "Length(resp)=23 em Download_arquivo_u"},
+    // cut inside the Base64 where the transport cannot tell: the answer is no JSON
+    {L"corte_no_base64", "status_solicitacao[] em Download_arquivo_u"},
+    {L"arquivo_primeiro,corte_no_base64", "status_solicitacao[] em Download_arquivo_u"},
+    // decoded before its status said no
+    {L"arquivo_primeiro,status_recusado", "status_solicitacao[ERRO pacote bloqueado (-082)] em Download_arquivo_u"},
+};
+
 TEST_F(Download, CadaFalhaComSuaLinha) {
-  const std::pair<const wchar_t*, const char*> casos[] = {
-      {L"tamanho_errado", "Tamanho errado em Download_arquivo_u"},
-      {L"checksum_errado", "Checksum errado em Download_arquivo_u"},
-      {L"base64_truncado", "Tamanho errado em Download_arquivo_u"},
-      {L"status_nok", "status_solicitacao[ERRO arquivo nao encontrado (-081)] em Download_arquivo_u"},
-      {L"404", "ResponseCode=404 em Download_arquivo_u"},
-      {L"resposta_truncada", "Length(resp)=0 em Download_arquivo_u"},
-      {L"vazio", "Length(resp)=0 em Download_arquivo_u"},
-      {L"nao_envelope", "Length(resp)=23 em Download_arquivo_u"},
-  };
-  for (auto [modos, linha] : casos) {
-    Modos(L"exec_Download_arquivo_v2", modos);
-    iso_.limpar();
-    EXPECT_FALSE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_)) << U8(modos);
-    EXPECT_TRUE(no_log(linha)) << linha << "\n" << iso_.log();
+  for (auto [modos, linha] : FALHAS_DE_DOWNLOAD) {
+    Recusar(modos, linha);
     EXPECT_TRUE(no_log("FINAL result[FALSE] Download_arquivo_u"));
   }
 }
@@ -374,22 +385,8 @@ TEST_F(Download, ArquivoAntesDosOutrosMembros) {
 // Whatever refuses a download, nothing of it is left where a later step
 // could take it: neither under the local name nor as the partial file.
 TEST_F(Download, RecusadoNaoDeixaNadaParaTras) {
-  const std::pair<const wchar_t*, const char*> casos[] = {
-      {L"tamanho_errado", "Tamanho errado em Download_arquivo_u"},
-      {L"checksum_errado", "Checksum errado em Download_arquivo_u"},
-      {L"base64_truncado", "Tamanho errado em Download_arquivo_u"},
-      {L"resposta_truncada", "Length(resp)=0 em Download_arquivo_u"},
-      // cut inside the Base64 where the transport cannot tell: the answer is no JSON
-      {L"corte_no_base64", "status_solicitacao[] em Download_arquivo_u"},
-      {L"arquivo_primeiro,corte_no_base64", "status_solicitacao[] em Download_arquivo_u"},
-      // decoded before its status said no
-      {L"arquivo_primeiro,status_recusado", "status_solicitacao[ERRO pacote bloqueado (-082)] em Download_arquivo_u"},
-  };
-  for (auto [modos, linha] : casos) {
-    Modos(L"exec_Download_arquivo_v2", modos);
-    iso_.limpar();
-    EXPECT_FALSE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_)) << U8(modos);
-    EXPECT_TRUE(no_log(linha)) << linha << "\n" << iso_.log();
+  for (auto [modos, linha] : FALHAS_DE_DOWNLOAD) {
+    Recusar(modos, linha);
     EXPECT_FALSE(Existe_Arquivo(local_)) << U8(modos);
     EXPECT_FALSE(Existe_Arquivo(local_ + L".parcial")) << U8(modos);
     if (Contem(modos, L"corte")) {

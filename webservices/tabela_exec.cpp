@@ -84,8 +84,6 @@ const Linha_Fonte* Tabela_TellurYvo() {
   return t;
 }
 
-std::wstring Bool(bool b) { return b ? L"TRUE" : L"FALSE"; }
-
 template <class Campo>
 std::wstring Campo_do_exec(const std::wstring& exec, const wchar_t* nome, Campo campo) {
   try {
@@ -109,8 +107,8 @@ bool Conecta_no_TELLURYVO_u1(const std::wstring& servidor_dado) {
       Validar_Certificado_HTTPS(servidor);
     for (Linha_Exec& linha : Tabela_Exec) linha.url.clear();
     Logar(L"1 em Conecta_no_TELLURYVO_u1");
-    Logar(L"EH_KO_U=" + Bool(EH_KO_U) + L" em Conecta_no_TELLURYVO_u1");
-    Logar(L"EH_TELLURYVO_U=" + Bool(EH_TELLURYVO_U) + L" em Conecta_no_TELLURYVO_u1");
+    Logar(L"EH_KO_U=" + Texto_Booleano(EH_KO_U) + L" em Conecta_no_TELLURYVO_u1");
+    Logar(L"EH_TELLURYVO_U=" + Texto_Booleano(EH_TELLURYVO_U) + L" em Conecta_no_TELLURYVO_u1");
     Logar(L"NOK exec_conecta_v7. Usar tabela fonte em Conecta_no_TELLURYVO_u1");
     const Linha_Fonte* fonte;
     if (EH_KO_U) {
@@ -142,7 +140,7 @@ bool Existe_Exec_tellur(const std::wstring& exec) {
     const std::wstring procurado = AnsiUpperCase(exec);
     for (const Linha_Exec& linha : Tabela_Exec)
       if (Contem(AnsiUpperCase(linha.url), procurado)) resultado = true;
-    Logar(L"FINAL result[" + Bool(resultado) + L"] Existe_Exec_tellur");
+    Logar(L"FINAL result[" + Texto_Booleano(resultado) + L"] Existe_Exec_tellur");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Existe_Exec_tellur", e);
     resultado = false;

@@ -93,7 +93,7 @@ std::wstring Json_Post2_Timeout(const std::wstring& url, const std::wstring& jso
     const std::string corpo = Para_std_string_UTF8(Trim(json));
     code = 0;
     cliente.Definir_Timeouts(read_ms, connect_ms);
-    Logar(L"EH_TELLURYVO_U=" + std::wstring(EH_TELLURYVO_U ? L"TRUE" : L"FALSE") + L" em Json_Post2_Timeout");
+    Logar(L"EH_TELLURYVO_U=" + Texto_Booleano(EH_TELLURYVO_U) + L" em Json_Post2_Timeout");
     if (EH_TELLURYVO_U) {
       cliente.Definir_Redirecionamentos(true);
       cliente.Definir_Tls(Versoes_Tls::Ate_Tls12);

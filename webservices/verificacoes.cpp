@@ -24,7 +24,7 @@ bool Conectado_Internet_f() {
     const int status = HttpPost(configuracao::URL_TESTE_INTERNET_U, TIMEOUT_INTERNET_MS, TIMEOUT_INTERNET_MS);
     Logar(L"ResponseCode=" + std::to_wstring(status) + L" em Conectado_Internet_f");
     const bool resultado = status == 204;
-    Logar(L"FINAL result=" + std::wstring(resultado ? L"TRUE" : L"FALSE") + L" [" +
+    Logar(L"FINAL result=" + Texto_Booleano(resultado) + L" [" +
           Duracao(GetTickCount64() - inicio) + L"] em Conectado_Internet_f");
     return resultado;
   } catch (const std::exception& e) {

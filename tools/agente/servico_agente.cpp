@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "foundation/caminho.h"
 #include "services/tabela_servicos.h"
 
 namespace {
@@ -118,7 +119,7 @@ int Registrar() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR linha, int) {
   caminho_proprio = Caminho_Proprio();
-  std::wstring arquivo = Nome_Do_Arquivo_Servico(caminho_proprio);
+  std::wstring arquivo = Nome_Do_Caminho(caminho_proprio);
   CharUpperBuffW(arquivo.data(), static_cast<DWORD>(arquivo.size()));
   const Linha_Servico* linha_tabela = Linha_Do_Executavel(arquivo);
   if (linha_tabela == nullptr) return 4;
