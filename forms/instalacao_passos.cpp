@@ -2,9 +2,8 @@
 // program, its service and the service's start.
 #include <windows.h>
 
+#include "forms/instalacao_fluxo.h"
 #include "forms/instalacao_textos.h"
-#include "forms/mensagem_f.h"
-#include "forms/prin_f.h"
 #include "foundation/arquivos.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/deszipar.h"
@@ -79,30 +78,30 @@ struct Codigos_Do_Pacote {
 // first failure is recorded and ends the road. antes_da_copia runs just
 // before the copy.
 template <typename AntesDaCopia>
-void Baixar_E_Copiar(TfrmPrin& janela, const Pacote& p, const std::wstring& operacao, const std::wstring& passo,
+void Baixar_E_Copiar(Janela_Do_Fluxo& janela, const Pacote& p, const std::wstring& operacao, const std::wstring& passo,
                      const Codigos_Do_Pacote& c, Falha_Do_Passo& falha, AntesDaCopia antes_da_copia) {
   const std::wstring em = L") em " + passo;
   if (!Download_arquivo_u(TELLURYVO_Servidor_U(), L"/" + operacao + L"/" + p.fnZip, p.zip_local)) {
     falha.registrar(c.download, SEM_DOWNLOAD, L"] NOT Download_arquivo_u em " + passo);
     return;
   }
-  janela.Atualizar_Progresso(L"Instalando");
+  janela.Passo(L"Instalando");
   if (!Existe_Arquivo(p.zip_local)) {
     falha.registrar(c.sem_zip, L"", L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnZip + em);
     return;
   }
-  janela.Atualizar_Progresso(L"Descompactando");
+  janela.Passo(L"Descompactando");
   Apagar_Se_Existe(p.exe_local, false);
   if (!DesZiparArquivo(p.zip_local, DIR_DADOS_EMPRESA_U)) {
     falha.registrar(c.deszipar, L"", L"] NOT DesZiparArquivo(" + DIR_DADOS_EMPRESA_U + p.fnZip + em);
     return;
   }
-  janela.Atualizar_Progresso(L"Instalando");
+  janela.Passo(L"Instalando");
   if (!Existe_Arquivo(p.exe_local)) {
     falha.registrar(c.sem_exe, L"", L"] NOT FileExists(" + DIR_DADOS_EMPRESA_U + p.fnExe + em);
     return;
   }
-  janela.Atualizar_Progresso(L"Copiando arquivo");
+  janela.Passo(L"Copiando arquivo");
   antes_da_copia();
   if (!CopiarArquivo(p.exe_local, p.destino, false, true, false))
     falha.registrar(c.copia, c.motivo_da_copia,
@@ -111,10 +110,10 @@ void Baixar_E_Copiar(TfrmPrin& janela, const Pacote& p, const std::wstring& oper
 
 // The end of a package step whatever its outcome: the failure's message,
 // the data folder cleaned, the last line. Answers the step's result.
-bool Encerrar_Pacote(TfrmPrin& janela, const Pacote& p, const std::wstring& passo, const Falha_Do_Passo& falha) {
+bool Encerrar_Pacote(Janela_Do_Fluxo& janela, const Pacote& p, const std::wstring& passo,
+                     const Falha_Do_Passo& falha) {
   const bool resultado = !falha.houve();
-  if (falha.houve() && frmMensagem)
-    frmMensagem->Mostrar_Mensagem(janela, instalacao_textos::Erro_De_Instalacao(falha.codigo, falha.motivo), false);
+  if (falha.houve()) janela.Mensagem(instalacao_textos::Erro_De_Instalacao(falha.codigo, falha.motivo));
   Apagar_Se_Existe(p.exe_local, true);
   Apagar_Se_Existe(p.zip_local, true);
   Logar(L"FINAL result=" + std::wstring(Booleano(resultado)) + L" " + passo);
@@ -122,11 +121,11 @@ bool Encerrar_Pacote(TfrmPrin& janela, const Pacote& p, const std::wstring& pass
 }
 }  // namespace
 
-bool TfrmPrin::Instalar_TellurYvo(const std::wstring& operacao_dada) {
+bool Fluxo_Instalacao::Instalar_TellurYvo(const std::wstring& operacao_dada) {
   bool resultado = false;
   try {
     const auto mostrar = [this](const std::wstring& codigo, const std::wstring& motivo) {
-      if (frmMensagem) frmMensagem->Mostrar_Mensagem(*this, instalacao_textos::Erro_De_Instalacao(codigo, motivo), false);
+      janela_.Mensagem(instalacao_textos::Erro_De_Instalacao(codigo, motivo));
     };
     const auto falhar = [](const std::wstring& linha) {
       Logar(linha);
@@ -141,7 +140,7 @@ bool TfrmPrin::Instalar_TellurYvo(const std::wstring& operacao_dada) {
           L"] em Instalar_TellurYvo");
     Logar(L"TELLURYVO_Operacao_U[" + TELLURYVO_Operacao_U() + L"] em Instalar_TellurYvo");
     GravarChaveTELLUR(L"TELLURYVO_SERVIDOR_U", TELLURYVO_Servidor_U(), true);
-    Atualizar_Progresso(L"");
+    janela_.Passo(L"");
 
     if (TELLURYVO_Operacao_U() != operacao) {
       // What was written did not take: no rights on the product key.
@@ -149,7 +148,7 @@ bool TfrmPrin::Instalar_TellurYvo(const std::wstring& operacao_dada) {
       mostrar(L"35128", L"Sem direitos de administrador local.");
     } else {
       resultado = true;
-      Atualizar_Progresso(L"Instalando");
+      janela_.Passo(L"Instalando");
       const std::wstring pasta = DIR_PROGRAM_FILES_TELLUR_U();
       Logar(L"DIR_PROGRAM_FILES_TELLUR_U()[" + pasta + L"] em Instalar_TellurYvo");
       Forcar_Pastas(pasta);
@@ -158,19 +157,19 @@ bool TfrmPrin::Instalar_TellurYvo(const std::wstring& operacao_dada) {
         falhar(L"Erro 28877 not DirectoryExists DIR_PROGRAM_FILES_TELLUR_U(" + pasta + L") em Instalar_TellurYvo");
         mostrar(L"28877", L"");
       } else {
-        Atualizar_Progresso(L"Instalando");
+        janela_.Passo(L"Instalando");
         if (!Instalar_TellurYvo_EXE(operacao)) {
           resultado = false;
           falhar(L"Erro 84245 NOK Instalar_KoLogin em Instalar_TellurYvo");
         } else {
           Logar(L"OK Instalar_KoLogin em Instalar_TellurYvo");
-          Atualizar_Progresso(L"Instalando");
+          janela_.Passo(L"Instalando");
           if (!Instalar_srvTellurYvo(operacao)) {
             resultado = false;
             falhar(L"Erro 46212 NOK Instalar_srvKoLogin em Instalar_TellurYvo");
           } else {
             Logar(L"OK Instalar_srvKoLogin em Instalar_TellurYvo");
-            Atualizar_Progresso(L"Iniciando");
+            janela_.Passo(L"Iniciando");
             const std::wstring servico = NomeDoServico(NOME_SRVTELLURYVO_EXE_U);
             Servico_AUTO_START(servico);
             if (AnsiUpperCase(IniciarServico(servico)) == L"OK") {
@@ -190,7 +189,7 @@ bool TfrmPrin::Instalar_TellurYvo(const std::wstring& operacao_dada) {
   return resultado;
 }
 
-bool TfrmPrin::Instalar_TellurYvo_EXE(const std::wstring& operacao_dada) {
+bool Fluxo_Instalacao::Instalar_TellurYvo_EXE(const std::wstring& operacao_dada) {
   bool resultado = false;
   try {
     Logar(L"Instalar_TellurYvo_EXE");
@@ -202,24 +201,24 @@ bool TfrmPrin::Instalar_TellurYvo_EXE(const std::wstring& operacao_dada) {
     Apagar_Se_Existe(p.exe_local, true);
     Apagar_Se_Existe(p.zip_local, true);
 
-    Atualizar_Progresso(L"Baixando arquivo");
+    janela_.Passo(L"Baixando arquivo");
     // From here an exception leaves the step answering true.
     resultado = true;
     Logar(L"Download_arquivo_u [" + p.fnZip + L"] em Instalar_TellurYvo_EXE");
     Apagar_Se_Existe(p.zip_local, true);
-    Baixar_E_Copiar(*this, p, operacao, L"Instalar_TellurYvo_EXE",
+    Baixar_E_Copiar(janela_, p, operacao, L"Instalar_TellurYvo_EXE",
                     {L"89274", L"49245", L"64223", L"62211", L"17722", L""}, falha, [&p] {
                       // A running agent holds its executable: it cannot be replaced.
                       if (Tem_Em_ActiveTasks(p.fnExe)) PararProcesso_Garantido(p.fnExe);
                     });
-    resultado = Encerrar_Pacote(*this, p, L"Instalar_TellurYvo_EXE", falha);
+    resultado = Encerrar_Pacote(janela_, p, L"Instalar_TellurYvo_EXE", falha);
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Instalar_TellurYvo_EXE", e);
   }
   return resultado;
 }
 
-bool TfrmPrin::Instalar_srvTellurYvo(const std::wstring& operacao_dada) {
+bool Fluxo_Instalacao::Instalar_srvTellurYvo(const std::wstring& operacao_dada) {
   bool resultado = false;
   try {
     Logar(L"Instalar_srvTellurYvo");
@@ -254,25 +253,25 @@ bool TfrmPrin::Instalar_srvTellurYvo(const std::wstring& operacao_dada) {
       Logar(L"NOT ExisteServico em Instalar_srvTellurYvo");
     }
 
-    Atualizar_Progresso(L"Instalando");
+    janela_.Passo(L"Instalando");
     parar_se_rodando();
 
     // From the test below an exception leaves the step answering true.
     resultado = true;
     if (ServicoRodando(servico)) {
-      Atualizar_Progresso(L"Instalando");
+      janela_.Passo(L"Instalando");
       falha.registrar(L"91721", L"", L"] NOK Instalar_Servico em Instalar_srvTellurYvo");
     }
     if (!falha.houve()) {
       Logar(L"NOT ServicoRodando em Instalar_srvTellurYvo");
-      Atualizar_Progresso(L"Baixando arquivo");
+      janela_.Passo(L"Baixando arquivo");
       Apagar_Se_Existe(p.zip_local, true);
-      Baixar_E_Copiar(*this, p, operacao, L"Instalar_srvTellurYvo",
+      Baixar_E_Copiar(janela_, p, operacao, L"Instalar_srvTellurYvo",
                       {L"42912", L"42912", L"25729", L"73452", L"83522", L"N\u00E3o foi poss\u00EDvel copiar arquivo."},
                       falha, [] {});
     }
     if (!falha.houve()) {
-      Atualizar_Progresso(L"Instalando");
+      janela_.Passo(L"Instalando");
       if (ExisteServico(servico)) {
         Logar(L"ExisteServico em Instalar_srvTellurYvo");
       } else if (!InstalarServico(DIR_PROGRAMA_U + p.fnExe)) {
@@ -284,7 +283,7 @@ bool TfrmPrin::Instalar_srvTellurYvo(const std::wstring& operacao_dada) {
       if (!falha.houve()) Servico_AUTO_START(servico);
     }
 
-    resultado = Encerrar_Pacote(*this, p, L"Instalar_srvTellurYvo", falha);
+    resultado = Encerrar_Pacote(janela_, p, L"Instalar_srvTellurYvo", falha);
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Instalar_srvTellurYvo", e);
   }
