@@ -50,15 +50,23 @@ struct Pacote {
 };
 
 // The first failure of a package step: its code, its reason line and its
-// log line.
-struct Falha_Do_Passo {
-  std::wstring codigo, motivo;
+// log line. Once recorded, the step answers false whatever follows.
+class Falha_Do_Passo {
+public:
+  explicit Falha_Do_Passo(bool& resultado) : resultado_(resultado) {}
+  Falha_Do_Passo(const Falha_Do_Passo&) = delete;
+  Falha_Do_Passo& operator=(const Falha_Do_Passo&) = delete;
   bool houve() const { return !codigo.empty(); }
   void registrar(const std::wstring& c, const std::wstring& m, const std::wstring& texto) {
     codigo = c;
     motivo = m;
+    resultado_ = false;
     Logar(L"Erro [" + c + texto);
   }
+  std::wstring codigo, motivo;
+
+private:
+  bool& resultado_;
 };
 
 const wchar_t* const SEM_DOWNLOAD = L"N\u00E3o foi poss\u00EDvel realizar download de arquivo.";
@@ -193,7 +201,7 @@ bool Fluxo_Instalacao::Instalar_TellurYvo_EXE(const std::wstring& operacao_dada)
   bool resultado = false;
   try {
     Logar(L"Instalar_TellurYvo_EXE");
-    Falha_Do_Passo falha;
+    Falha_Do_Passo falha(resultado);
     const std::wstring operacao = AnsiLowerCase(operacao_dada);
     const Pacote p(Nome_Do_Arquivo(Caminho_TELLURYVO_EXE()));
     Logar(L"fnExe[" + p.fnExe + L"] em Instalar_TellurYvo_EXE");
@@ -202,7 +210,8 @@ bool Fluxo_Instalacao::Instalar_TellurYvo_EXE(const std::wstring& operacao_dada)
     Apagar_Se_Existe(p.zip_local, true);
 
     janela_.Passo(L"Baixando arquivo");
-    // From here an exception leaves the step answering true.
+    // From here an exception leaves the step answering true, unless a
+    // failure was recorded.
     resultado = true;
     Logar(L"Download_arquivo_u [" + p.fnZip + L"] em Instalar_TellurYvo_EXE");
     Apagar_Se_Existe(p.zip_local, true);
@@ -222,7 +231,7 @@ bool Fluxo_Instalacao::Instalar_srvTellurYvo(const std::wstring& operacao_dada) 
   bool resultado = false;
   try {
     Logar(L"Instalar_srvTellurYvo");
-    Falha_Do_Passo falha;
+    Falha_Do_Passo falha(resultado);
     const std::wstring operacao = AnsiLowerCase(operacao_dada);
     const Pacote p(Nome_Do_Arquivo(NOME_SRVTELLURYVO_EXE_U));
     Apagar_Se_Existe(p.exe_local, true);
@@ -256,7 +265,8 @@ bool Fluxo_Instalacao::Instalar_srvTellurYvo(const std::wstring& operacao_dada) 
     janela_.Passo(L"Instalando");
     parar_se_rodando();
 
-    // From the test below an exception leaves the step answering true.
+    // From the test below an exception leaves the step answering true,
+    // unless a failure was recorded.
     resultado = true;
     if (ServicoRodando(servico)) {
       janela_.Passo(L"Instalando");
