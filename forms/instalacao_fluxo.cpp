@@ -29,6 +29,18 @@ std::wstring Pasta_Do_Setup() {
   return parametros.size() > 1 ? parametros[1] : std::wstring();
 }
 
+// One installation at a time in the process: a call while one runs (from a
+// key, or from a message pumped during its requests) starts nothing.
+bool Instalacao_Em_Andamento = false;
+
+class Em_Andamento {
+public:
+  Em_Andamento() { Instalacao_Em_Andamento = true; }
+  ~Em_Andamento() { Instalacao_Em_Andamento = false; }
+  Em_Andamento(const Em_Andamento&) = delete;
+  Em_Andamento& operator=(const Em_Andamento&) = delete;
+};
+
 // Whatever way the click ends, the window takes input again.
 class Fim_Do_Clique_Garantido {
 public:
@@ -46,6 +58,8 @@ private:
 }  // namespace
 
 void TfrmPrin::imInstalarClick() {
+  if (Instalacao_Em_Andamento) return;
+  Em_Andamento em_andamento;
   Fim_Do_Clique_Garantido garantido(*this);
   try {
     // Back to the idle look, for the early ends once progress has begun.
