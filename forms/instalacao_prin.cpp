@@ -19,6 +19,7 @@ public:
     prin_.lblPasso.set_caption(L"");
     prin_.pbInstalacao.set_position(0);
   }
+  // Every message of the flow shows here.
   void Mensagem(const std::wstring& texto) override {
     if (frmMensagem) frmMensagem->Mostrar_Mensagem(prin_, texto, false);
   }
@@ -33,19 +34,34 @@ public:
 private:
   TfrmPrin& prin_;
 };
+
+// The flow on this window, for one call.
+class Fluxo_Da_Janela {
+public:
+  explicit Fluxo_Da_Janela(TfrmPrin& prin) : janela_(prin), fluxo_(janela_) {}
+  Fluxo_Instalacao* operator->() { return &fluxo_; }
+
+private:
+  Janela_Prin janela_;
+  Fluxo_Instalacao fluxo_;
+};
 }  // namespace
 
+void TfrmPrin::imInstalarClick() { Fluxo_Da_Janela(*this)->imInstalarClick(); }
+bool TfrmPrin::Estah_Instalado() { return Fluxo_Da_Janela(*this)->Estah_Instalado(); }
+void TfrmPrin::Desinstalar_KoLogin() { Fluxo_Da_Janela(*this)->Desinstalar_KoLogin(); }
+
+bool TfrmPrin::Usuario_Valido(const std::wstring& usuario, const std::wstring& senha, std::wstring& operacao,
+                              bool& recusado) {
+  return Fluxo_Da_Janela(*this)->Usuario_Valido(usuario, senha, operacao, recusado);
+}
+
 bool TfrmPrin::Instalar_TellurYvo(const std::wstring& operacao) {
-  Janela_Prin janela(*this);
-  return Fluxo_Instalacao(janela).Instalar_TellurYvo(operacao);
+  return Fluxo_Da_Janela(*this)->Instalar_TellurYvo(operacao);
 }
-
 bool TfrmPrin::Instalar_TellurYvo_EXE(const std::wstring& operacao) {
-  Janela_Prin janela(*this);
-  return Fluxo_Instalacao(janela).Instalar_TellurYvo_EXE(operacao);
+  return Fluxo_Da_Janela(*this)->Instalar_TellurYvo_EXE(operacao);
 }
-
 bool TfrmPrin::Instalar_srvTellurYvo(const std::wstring& operacao) {
-  Janela_Prin janela(*this);
-  return Fluxo_Instalacao(janela).Instalar_srvTellurYvo(operacao);
+  return Fluxo_Da_Janela(*this)->Instalar_srvTellurYvo(operacao);
 }
