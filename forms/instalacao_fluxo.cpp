@@ -22,8 +22,6 @@
 namespace {
 constexpr size_t TAMANHO_MINIMO_CAMPO = 5;
 
-const wchar_t* Booleano(bool b) { return b ? L"TRUE" : L"FALSE"; }
-
 // One installation at a time in the process: a call while one runs (from a
 // key, or from a message pumped during its requests) starts nothing.
 bool Instalacao_Em_Andamento = false;
@@ -245,7 +243,7 @@ bool Fluxo_Instalacao::Usuario_Valido(const std::wstring& usuario_dado, const st
       operacao = L"VERIRERORI";
       resultado = true;
     }
-    Logar(L"FINAL result=" + std::wstring(Booleano(resultado)) + L" operacao[" + operacao +
+    Logar(L"FINAL result=" + std::wstring(instalacao_textos::Booleano(resultado)) + L" operacao[" + operacao +
           L"] Usuario_Valido");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Usuario_Valido", e);

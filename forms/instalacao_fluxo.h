@@ -34,6 +34,9 @@ private:
   void Concluir(const std::wstring& usuario, bool instalado);
   void Apagar_Pacotes_Do_Setup();
   void Restaurar_Janela();
+  // The steps of the installation proper.
+  void Gravar_Operacao(const std::wstring& operacao);
+  void Instalar_Na_Pasta(const std::wstring& operacao, bool& resultado);
 
   Janela_Do_Fluxo& janela_;
 };
