@@ -2,8 +2,6 @@
 // the installation proper and its closing message.
 #include "forms/instalacao_fluxo.h"
 
-#include <windows.h>
-
 #include "forms/instalacao_textos.h"
 #include "forms/prin_f.h"
 #include "foundation/arquivos.h"
@@ -34,10 +32,10 @@ public:
   Em_Andamento& operator=(const Em_Andamento&) = delete;
 };
 
-// The setup package's folder: the first command-line parameter.
+// The setup package's folder: the first of the launch parameters.
 std::wstring Pasta_Do_Setup() {
-  const auto parametros = prin_detalhe::Parametros_Da_Linha(GetCommandLineW());
-  return parametros.size() > 1 ? parametros[1] : std::wstring();
+  const auto parametros = prin_detalhe::Parametros_Em_Uso();
+  return parametros.empty() ? std::wstring() : parametros[0];
 }
 
 // Whatever way the click ends, the window takes input again.
