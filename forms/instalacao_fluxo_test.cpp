@@ -16,6 +16,8 @@
 #include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
 #include "forms/recursos.h"
+#include "forms/testes/mensagens_fluxo.h"
+#include "forms/testes/modos_servidor.h"
 #include "forms/testes/respondedor.h"
 #include "foundation/arquivos.h"
 #include "foundation/chave_tellur.h"
@@ -27,20 +29,8 @@
 #include "services/nome_servico.h"
 #include "services/servicos.h"
 #include "webservices/testes/rede.h"
-#include "webservices/transporte.h"
 
 namespace {
-
-std::wstring Juntar(std::initializer_list<std::wstring> linhas) {
-  std::wstring r;
-  bool primeira = true;
-  for (const auto& l : linhas) {
-    if (!primeira) r += L"\n";
-    r += l;
-    primeira = false;
-  }
-  return r;
-}
 
 class Fluxo : public ChaveIsolada {
 protected:
@@ -137,12 +127,6 @@ protected:
   std::unique_ptr<TfrmMensagem> mensagem_;
   bool salvo_desenvolvimento_ = false, salvo_ko_ = false;
 };
-
-const std::wstring PREENCHA = L"Preencha seu usu\u00E1rio e senha";
-const std::wstring SEM_INTERNET =
-    L"Voc\u00EA est\u00E1 sem acesso a Internet.\n\nN\u00E3o \u00E9 poss\u00EDvel realizar a instala\u00E7\u00E3o.";
-const std::wstring INVALIDO = L"Usu\u00E1rio inv\u00E1lido.";
-const std::wstring SEM_OPERACAO = L"Usu\u00E1rio n\u00E3o possue opera\u00E7\u00E3o.";
 
 // ---- No server in the host: nothing answers, every connection is refused.
 
@@ -320,18 +304,6 @@ TEST_F(Servidor, EstacaoDeDesenvolvimentoAceitaTodosNosDoisModos) {
   EXPECT_TRUE(Tem_Linha(L"operacao[operacao01] Usuario_Valido"));
 }
 
-// The messages of an installation whose agent package the server does not
-// have: the step's 89274, then the flow's 14821.
-std::vector<std::wstring> Mensagens_Sem_Pacote(const std::wstring& usuario) {
-  return {
-      Juntar({L"Erro de instala\u00E7\u00E3o.", L"", L"N\u00E3o foi poss\u00EDvel realizar download de arquivo.", L"",
-              L"Solicite suporte informando o c\u00F3digo de erro [89274]"}),
-      Juntar({L"Aten\u00E7\u00E3o! Instala\u00E7\u00E3o n\u00E3o conclu\u00EDda", L"", L"N\u00E3o ser\u00E1 poss\u00EDvel logar", L"",
-              L"Solicite suporte informando o c\u00F3digo de erro [14821]", L"",
-              L"Informe tamb\u00E9m seu usu\u00E1rio: ", L"\"" + usuario + L"\" ", L"e \"" + HOSTNAME_U + L"\""}),
-  };
-}
-
 // On the developer workstation a wrong password passes, so the run reaches
 // the installation proper; the server has no package for the made-up
 // operation, so it fails and the installer closes.
@@ -362,21 +334,6 @@ TEST_F(Servidor, FalhaDaInstalacaoComONomeAparadoEFechamento) {
   EXPECT_EQ(ui::screen_cursor(), ui::cursor_default);
   Sem_Segredos(L"Zq9-senha-errada");
 }
-
-// Switches of the local server for every later request, through its plain
-// HTTP side; cleared again at the end.
-class Modos_Do_Servidor {
-public:
-  explicit Modos_Do_Servidor(const std::wstring& modos) { Definir(modos); }
-  ~Modos_Do_Servidor() { Definir(L""); }
-  Modos_Do_Servidor(const Modos_Do_Servidor&) = delete;
-  Modos_Do_Servidor& operator=(const Modos_Do_Servidor&) = delete;
-
-private:
-  static void Definir(const std::wstring& modos) {
-    EXPECT_EQ(HttpPost(L"http://conectividade.example/_controle?modos=" + modos, 3000, 3000), 200);
-  }
-};
 
 struct Janela_Traits {
   using type = HWND;

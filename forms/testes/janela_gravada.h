@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/instalacao_janela.h"
+#include "foundation/falha.h"
 
 class Janela_Gravada : public Janela_Do_Fluxo {
 public:
@@ -46,11 +47,16 @@ public:
     fechada = true;
     chamadas.push_back(L"Fechar");
   }
-  std::wstring Usuario() const override { return usuario; }
+  std::wstring Usuario() const override {
+    if (campos_falham) throw Falha(L"campo ileg\u00EDvel");
+    return usuario;
+  }
   std::wstring Senha() const override { return senha; }
 
   // The fields as typed.
   std::wstring usuario, senha;
+  // Reading the fields throws.
+  bool campos_falham = false;
   // Runs while a message shows, with its text.
   std::function<void(const std::wstring&)> ao_mostrar;
 
