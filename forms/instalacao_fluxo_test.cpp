@@ -6,6 +6,7 @@
 #include <sddl.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,10 +16,13 @@
 #include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
 #include "forms/recursos.h"
+#include "forms/testes/mensagens_fluxo.h"
+#include "forms/testes/modos_servidor.h"
 #include "forms/testes/respondedor.h"
 #include "foundation/arquivos.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/globais.h"
+#include "foundation/handle.h"
 #include "foundation/teste_chave.h"
 #include "foundation/texto.h"
 #include "foundation/win/registry.h"
@@ -27,17 +31,6 @@
 #include "webservices/testes/rede.h"
 
 namespace {
-
-std::wstring Juntar(std::initializer_list<std::wstring> linhas) {
-  std::wstring r;
-  bool primeira = true;
-  for (const auto& l : linhas) {
-    if (!primeira) r += L"\n";
-    r += l;
-    primeira = false;
-  }
-  return r;
-}
 
 class Fluxo : public ChaveIsolada {
 protected:
@@ -82,6 +75,13 @@ protected:
 
   std::wstring log() const { return Texto_De_UTF8(iso_.log()); }
   bool Tem_Linha(const std::wstring& texto) const { return Contem(log(), L" " + texto + L"\r\n"); }
+  // How many lines are exactly the text (after the time and process id).
+  size_t Vezes(const std::wstring& texto) const {
+    const std::wstring l = log(), linha = L" " + std::to_wstring(GetCurrentProcessId()) + L" " + texto + L"\r\n";
+    size_t n = 0;
+    for (size_t i = l.find(linha); i != std::wstring::npos; i = l.find(linha, i + 1)) ++n;
+    return n;
+  }
   size_t Posicao(const std::wstring& texto) const { return log().find(L" " + texto + L"\r\n"); }
 
   // The texts the message window showed, in order, lines joined by "\n".
@@ -127,12 +127,6 @@ protected:
   std::unique_ptr<TfrmMensagem> mensagem_;
   bool salvo_desenvolvimento_ = false, salvo_ko_ = false;
 };
-
-const std::wstring PREENCHA = L"Preencha seu usu\u00E1rio e senha";
-const std::wstring SEM_INTERNET =
-    L"Voc\u00EA est\u00E1 sem acesso a Internet.\n\nN\u00E3o \u00E9 poss\u00EDvel realizar a instala\u00E7\u00E3o.";
-const std::wstring INVALIDO = L"Usu\u00E1rio inv\u00E1lido.";
-const std::wstring SEM_OPERACAO = L"Usu\u00E1rio n\u00E3o possue opera\u00E7\u00E3o.";
 
 // ---- No server in the host: nothing answers, every connection is refused.
 
@@ -331,14 +325,7 @@ TEST_F(Servidor, FalhaDaInstalacaoComONomeAparadoEFechamento) {
   // The event goes before its log line.
   EXPECT_LT(log().find(L" KoLogin_Enviar_Evento_U [" + linha_14821), Posicao(linha_14821));
   EXPECT_FALSE(Contem(log(), L"Instalar_srvTellurYvo"));
-  const std::vector<std::wstring> esperadas = {
-      Juntar({L"Erro de instala\u00E7\u00E3o.", L"", L"N\u00E3o foi poss\u00EDvel realizar download de arquivo.", L"",
-              L"Solicite suporte informando o c\u00F3digo de erro [89274]"}),
-      Juntar({L"Aten\u00E7\u00E3o! Instala\u00E7\u00E3o n\u00E3o conclu\u00EDda", L"", L"N\u00E3o ser\u00E1 poss\u00EDvel logar", L"",
-              L"Solicite suporte informando o c\u00F3digo de erro [14821]", L"",
-              L"Informe tamb\u00E9m seu usu\u00E1rio: ", L"\"Ana.Teste\" ", L"e \"" + HOSTNAME_U + L"\""}),
-  };
-  EXPECT_EQ(Mensagens(), esperadas);
+  EXPECT_EQ(Mensagens(), Mensagens_Sem_Pacote(L"Ana.Teste"));
   // Closed from inside the click: the stop line, then the click's last line.
   const size_t stop = log().find(L" STOP " + NOME_EXE_U);
   ASSERT_NE(stop, std::wstring::npos);
@@ -346,6 +333,74 @@ TEST_F(Servidor, FalhaDaInstalacaoComONomeAparadoEFechamento) {
   EXPECT_GT(stop, Posicao(linha_14821));
   EXPECT_EQ(ui::screen_cursor(), ui::cursor_default);
   Sem_Segredos(L"Zq9-senha-errada");
+}
+
+struct Janela_Traits {
+  using type = HWND;
+  static type invalid() noexcept { return nullptr; }
+  static void close(type h) noexcept { DestroyWindow(h); }
+};
+
+// Runs a task once on this thread, from the first message pumped after it
+// was made: inside a handler, from the pump of a long request.
+class Na_Proxima_Mensagem {
+public:
+  explicit Na_Proxima_Mensagem(std::function<void()> tarefa) : tarefa_(std::move(tarefa)) {
+    WNDCLASSW c{};
+    c.lpfnWndProc = Procedimento;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.lpszClassName = L"TesteNaProximaMensagem";
+    RegisterClassW(&c);  // already there from an earlier test: fine
+    janela_.reset(
+        CreateWindowExW(0, c.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, c.hInstance, nullptr));
+    EXPECT_TRUE(janela_) << GetLastError();
+    SetWindowLongPtrW(janela_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    EXPECT_TRUE(PostMessageW(janela_.get(), WM_APP, 0, 0)) << GetLastError();
+  }
+  Na_Proxima_Mensagem(const Na_Proxima_Mensagem&) = delete;
+  Na_Proxima_Mensagem& operator=(const Na_Proxima_Mensagem&) = delete;
+  bool disparou() const { return disparou_; }
+
+private:
+  static LRESULT CALLBACK Procedimento(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* e = reinterpret_cast<Na_Proxima_Mensagem*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (m != WM_APP || e == nullptr) return DefWindowProcW(h, m, w, l);
+    if (!e->disparou_) {
+      e->disparou_ = true;
+      e->tarefa_();
+    }
+    return 0;
+  }
+  std::function<void()> tarefa_;
+  UniqueHandle<Janela_Traits> janela_;
+  bool disparou_ = false;
+};
+
+// The click and Enter in the password field while an installation runs
+// (here from a message pumped during its slowed download) start nothing and
+// leave the running one as it is.
+TEST_F(Servidor, UmaInstalacaoPorVezQuemQuerQueChame) {
+  EH_MAQUINA_DESENVOLVIMENTO_U = true;
+  Modos_Do_Servidor modos(L"lento=1500@download_arquivo_v2");
+  bool rodando = false, intacta = false;
+  std::wstring passo;
+  Na_Proxima_Mensagem durante([&] {
+    rodando = !prin_->enabled() && prin_->pbInstalacao.visible();
+    passo = prin_->lblPasso.caption();
+    prin_->imInstalarClick();
+    prin_->edUsuario_TellurYvoKeyDown(prin_->edSenha_TellurYvo, VK_RETURN);
+    intacta = !prin_->enabled() && prin_->pbInstalacao.visible() && ui::screen_cursor() == ui::cursor_hourglass &&
+              prin_->lblPasso.caption() == passo;
+  });
+  Clicar(L"Ana.Teste", L"Zq9-senha-errada");
+  ASSERT_TRUE(durante.disparou());
+  SCOPED_TRACE(Para_std_string_UTF8(L"step at the second call: " + passo));
+  EXPECT_TRUE(rodando);
+  EXPECT_TRUE(intacta);
+  EXPECT_EQ(Vezes(L"imInstalarClick"), 1u);
+  EXPECT_EQ(Vezes(L"Download_arquivo_u [TELLURYVO.zip] em Instalar_TellurYvo_EXE"), 1u);
+  EXPECT_EQ(Vezes(L"FINAL imInstalarClick"), 1u);
+  EXPECT_EQ(Mensagens(), Mensagens_Sem_Pacote(L"Ana.Teste"));
 }
 
 // ---- A whole run in a host of its own: it leaves the agent's service running.

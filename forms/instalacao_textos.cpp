@@ -5,11 +5,15 @@
 namespace instalacao_textos {
 
 namespace {
-std::wstring Suporte(const std::wstring& inicio, const std::wstring& codigo) {
-  return inicio + L"olicite suporte informando o c\u00F3digo de erro [" + codigo + L"]";
+// The support line; its first word as the sentence needs it ("Solicite"
+// or "solicite").
+std::wstring Suporte(const std::wstring& solicite, const std::wstring& codigo) {
+  return solicite + L" suporte informando o c\u00F3digo de erro [" + codigo + L"]";
 }
 const wchar_t* const NAO_E_POSSIVEL = L"N\u00E3o \u00E9 poss\u00EDvel realizar a instala\u00E7\u00E3o.";
 }  // namespace
+
+const wchar_t* Booleano(bool b) { return b ? L"TRUE" : L"FALSE"; }
 
 std::wstring Juntar_Linhas(std::initializer_list<std::wstring> linhas) {
   std::wstring r;
@@ -28,12 +32,12 @@ std::wstring Sem_Internet() {
 
 std::wstring Sem_Servidor() {
   return Juntar_Linhas({L"Voc\u00EA est\u00E1 sem acesso ao servidor de instala\u00E7\u00E3o.", L"", NAO_E_POSSIVEL, L"",
-                        Suporte(L"S", L"62832")});
+                        Suporte(L"Solicite", L"62832")});
 }
 
 std::wstring Ja_Instalado(const std::wstring& usuario, const std::wstring& computador) {
   return Juntar_Linhas({L"KoLogin j\u00E1 est\u00E1 instalado.", L"", NAO_E_POSSIVEL, L"", L"Se precisa re-instalar,",
-                        Suporte(L"s", L"12398"), L"",
+                        Suporte(L"solicite", L"12398"), L"",
                         L"Informe tamb\u00E9m seu usu\u00E1rio \"" + usuario + L"\" e \"" + computador + L"\""});
 }
 
@@ -45,14 +49,14 @@ std::wstring Sucesso(bool eh_ko) {
 
 std::wstring Nao_Concluida(const std::wstring& usuario, const std::wstring& computador) {
   return Juntar_Linhas({L"Aten\u00E7\u00E3o! Instala\u00E7\u00E3o n\u00E3o conclu\u00EDda", L"",
-                        L"N\u00E3o ser\u00E1 poss\u00EDvel logar", L"", Suporte(L"S", L"14821"), L"",
+                        L"N\u00E3o ser\u00E1 poss\u00EDvel logar", L"", Suporte(L"Solicite", L"14821"), L"",
                         L"Informe tamb\u00E9m seu usu\u00E1rio: ", L"\"" + usuario + L"\" ",
                         L"e \"" + computador + L"\""});
 }
 
 std::wstring Erro_De_Instalacao(const std::wstring& codigo, const std::wstring& motivo) {
-  if (motivo.empty()) return Juntar_Linhas({L"Erro de instala\u00E7\u00E3o.", L"", Suporte(L"S", codigo)});
-  return Juntar_Linhas({L"Erro de instala\u00E7\u00E3o.", L"", motivo, L"", Suporte(L"S", codigo)});
+  if (motivo.empty()) return Juntar_Linhas({L"Erro de instala\u00E7\u00E3o.", L"", Suporte(L"Solicite", codigo)});
+  return Juntar_Linhas({L"Erro de instala\u00E7\u00E3o.", L"", motivo, L"", Suporte(L"Solicite", codigo)});
 }
 
 }  // namespace instalacao_textos

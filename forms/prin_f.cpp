@@ -65,6 +65,7 @@ std::vector<std::wstring> Parametros_Da_Linha(const std::wstring& linha) {
 }
 void Definir_Parametros(const std::vector<std::wstring>& parametros) { g_parametros = parametros; }
 void Usar_Parametros_Do_Processo() { g_parametros.reset(); }
+std::vector<std::wstring> Parametros_Em_Uso() { return Parametros(); }
 bool Lancamento_Permitido(const std::vector<std::wstring>& parametros, const std::wstring& codigo) {
   return parametros.size() == 3 && parametros[1] == codigo;
 }
