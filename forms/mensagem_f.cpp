@@ -51,8 +51,8 @@ TfrmMensagem::~TfrmMensagem() {
 }
 
 void TfrmMensagem::FormCreate() {
-  Logar(L"TfrmMensagem.FormCreate");
   try {
+    Logar(L"TfrmMensagem.FormCreate");
     imFundo.set_visible(false);
     Arrastando = false;
     set_color(LIMA);
@@ -124,8 +124,8 @@ int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, boo
 }
 
 void TfrmMensagem::imOkClick() {
-  Logar(L"TfrmMensagem.imOkClick");
   try {
+    Logar(L"TfrmMensagem.imOkClick");
     Resultado = 1;
     close();
   } catch (const std::exception& e) {
@@ -134,8 +134,8 @@ void TfrmMensagem::imOkClick() {
 }
 
 void TfrmMensagem::imSimClick() {
-  Logar(L"TfrmMensagem.imSimClick");
   try {
+    Logar(L"TfrmMensagem.imSimClick");
     Resultado = 6;
     close();
   } catch (const std::exception& e) {
@@ -144,8 +144,8 @@ void TfrmMensagem::imSimClick() {
 }
 
 void TfrmMensagem::imNaoClick() {
-  Logar(L"TfrmMensagem.imNaoClick");
   try {
+    Logar(L"TfrmMensagem.imNaoClick");
     Resultado = 7;
     close();
   } catch (const std::exception& e) {
