@@ -273,6 +273,8 @@ LRESULT ChildControl::default_handling(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT ChildControl::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+  // The keys of a disabled form reach none of its controls.
+  if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST && !form_.enabled()) return 0;
   switch (msg) {
     case WM_KEYDOWN: {
       int key = static_cast<int>(wp);

@@ -140,10 +140,26 @@ void Form::set_transparent_color(COLORREF key, bool on) {
 bool Form::enabled() const { return hwnd_ != nullptr && IsWindowEnabled(hwnd_); }
 void Form::set_enabled(bool on) {
   if (hwnd_ == nullptr) return;
-  EnableWindow(hwnd_, on ? TRUE : FALSE);
-  // Disabling took the focus away; give it back to the control that had it.
+  const bool was_enabled = IsWindowEnabled(hwnd_) != FALSE;
+  if (!on) {
+    // A child keeps the focus through its parent's disabling, and with it
+    // the keys: the focus leaves the form's controls until it is enabled.
+    ChildControl* focus = focused_control();
+    if (focus != nullptr) last_focus_ = focus;
+    EnableWindow(hwnd_, FALSE);
+    if (focus != nullptr || GetFocus() == hwnd_) SetFocus(nullptr);
+    return;
+  }
+  EnableWindow(hwnd_, TRUE);
+  // Keys pressed while it was disabled and still queued are dropped with it.
+  if (!was_enabled) {
+    MSG m;
+    while (PeekMessageW(&m, hwnd_, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+  }
+  // Give the focus back to the control that had it.
   HWND focus = GetFocus();
-  if (on && GetActiveWindow() == hwnd_ && (focus == nullptr || focus == hwnd_) && last_focus_ != nullptr &&
+  if (GetActiveWindow() == hwnd_ && (focus == nullptr || focus == hwnd_) && last_focus_ != nullptr &&
       last_focus_->visible())
     SetFocus(last_focus_->handle());
 }
@@ -222,6 +238,14 @@ void Form::invalidate(const RECT& r) {
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, &r, FALSE);
 }
 
+void Form::set_owner(const Form& owner) {
+  if (hwnd_ == nullptr || owner.handle() == hwnd_) return;
+  SetLastError(0);
+  if (SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner.handle())) == 0 &&
+      GetLastError() != 0)
+    throw FalhaWin32(L"SetWindowLongPtrW(" + caption_ + L", dono)", GetLastError());
+}
+
 void Form::set_main_form() {
   Form* old = internal::main_form();
   if (old != nullptr && old != this) old->main_form_ = false;
@@ -253,6 +277,8 @@ int Form::show_modal() {
     }
   } restore{*this, ctx, before};
   ShowWindow(hwnd_, SW_SHOW);
+  // In front of its owner every time, whatever the window system did.
+  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(hwnd_);
   SetActiveWindow(hwnd_);
   ChildControl* first = nullptr;
@@ -500,6 +526,8 @@ LRESULT Form::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
       if (reinterpret_cast<HWND>(lp) != hwnd_) captured_ = nullptr;
       return 0;
     case WM_KEYDOWN:
+      // A disabled form takes no key, nor Alt+F4 as a close request.
+      if (!enabled()) return 0;
       if (focused_control() == nullptr) {
         int key = static_cast<int>(wp);
         run_handler(L"KeyDown", [&] { on_key_down(key); });
@@ -527,16 +555,20 @@ LRESULT Form::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
         }
       break;
     }
+    case WM_KEYUP: case WM_CHAR: case WM_DEADCHAR:
+    case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_SYSCHAR: case WM_SYSDEADCHAR:
+      if (!enabled()) return 0;
+      break;
     case WM_ACTIVATE:
       if (LOWORD(wp) == WA_INACTIVE) {
         if (ChildControl* f = focused_control()) last_focus_ = f;
-      } else if (last_focus_ != nullptr && last_focus_->visible()) {
+      } else if (enabled() && last_focus_ != nullptr && last_focus_->visible()) {
         SetFocus(last_focus_->handle());
         return 0;
       }
       break;
     case WM_SETFOCUS:
-      if (last_focus_ != nullptr && last_focus_->visible()) SetFocus(last_focus_->handle());
+      if (enabled() && last_focus_ != nullptr && last_focus_->visible()) SetFocus(last_focus_->handle());
       return 0;
     case WM_SIZE:
       for (DrawnControl* c : drawn_)

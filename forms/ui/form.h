@@ -5,7 +5,9 @@
 // Geometry: left(), top(), width(), height(), client_width(),
 // client_height(), set_left(), set_top(), set_bounds(), set_client_size().
 // State: enabled()/set_enabled(bool), visible(), show(), hide(), close(),
-// repaint_now() (paints the form and its children at once).
+// repaint_now() (paints the form and its children at once). A disabled form
+// takes no keys: no control of it keeps the focus meanwhile, and keys still
+// queued when it is enabled again are dropped.
 // Modal: show_modal() disables the other windows of the thread, runs a local
 // message loop until the form closes and returns the modal result; a close
 // from outside, or the end of the application, gives IDCANCEL.
@@ -72,6 +74,9 @@ public:
   // Closing the main form ends the application; it owns a taskbar button.
   void set_main_form();
   bool is_main_form() const noexcept { return main_form_; }
+
+  // The window this one stays above (a form is made owned by the main form).
+  void set_owner(const Form& owner);
 
   int show_modal();
   bool modal() const noexcept { return in_modal_loop_; }
