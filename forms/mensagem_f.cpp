@@ -1,5 +1,7 @@
 #include "forms/mensagem_f.h"
 
+#include <algorithm>
+
 #include "forms/recursos.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/log.h"
@@ -93,9 +95,12 @@ int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, boo
     imNao.set_top(imSim.top());
     imNao.set_left(client_width() / 4 - imNao.width() / 2);
 
+    // The label's height comes from the OK image's first placement; a taller
+    // text gets its own height, and the window grows around it below.
+    const int altura_texto = lblMensagem.height();
     lblMensagem.set_left(client_width() / 2 - lblMensagem.width() / 2);
     lblMensagem.set_top(10);
-    lblMensagem.set_height(imOk.top() - 15);
+    lblMensagem.set_height(std::max(imOk.top() - 15, altura_texto));
 
     imSim.set_visible(sim_nao);
     imNao.set_visible(sim_nao);
@@ -114,6 +119,8 @@ int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, boo
     imOk.set_top(height() - imOk.height() - 2 * lblHorario.height());
     lblHorario.set_top(imOk.top() + imOk.height());
 
+    // Owned by the window it is centred on, so that it stays above it.
+    set_owner(pai);
     show_modal();
     resultado = Resultado;
     Logar(L"result=" + IntParaStr(Resultado) + L" em TfrmMensagem::Mostrar_Mensagem");
