@@ -10,9 +10,8 @@
 #include <new>
 #include <string>
 
+#include "forms/janelas.h"
 #include "forms/mensagem_f.h"
-#include "forms/recursos.h"
-#include "forms/ui/application.h"
 #include "forms/ui/form.h"
 #include "foundation/teste_log.h"
 
@@ -35,7 +34,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 TEST(Mensagem_PrimeiroPasso, FalhaNoPrimeiroPassoFicaNaLinhaDeErroDoHandler) {
-  ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES);
+  Iniciar_Janelas();
   // The main form comes first, as in the product: the message window is
   // then an owned window that its clicks only hide.
   ui::Form principal(L"Principal", 40, 40);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "configuracao.h"
+#include "forms/janelas.h"
 #include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
 #include "forms/recursos.h"
@@ -170,7 +171,7 @@ inline std::wstring Texto_Da_Janela(HWND h) {
 
 class JanelasReais : public ChaveIsolada {
 protected:
-  static void SetUpTestSuite() { ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES); }
+  static void SetUpTestSuite() { Iniciar_Janelas(); }
 
   void SetUp() override {
     ChaveIsolada::SetUp();
