@@ -20,8 +20,8 @@ TfrmMensagem::TfrmMensagem()
     : ui::Form(L"frmMensagem", 398, 285),
       imFundo(*this, RECURSO_MSG_FUNDO),
       spFundo(*this, 0, 0, 398, 285),
-      lblMensagem(*this, 10, 10, 378, 197, {L"Noto Sans", -21, false, BRANCO}),
-      lblHorario(*this, 50, 240, 298, 15, {L"Noto Sans", -11, false, BRANCO}),
+      lblMensagem(*this, 10, 10, 378, 197, {FONTE_DAS_JANELAS, -21, false, BRANCO}),
+      lblHorario(*this, 50, 240, 298, 15, {FONTE_DAS_JANELAS, -11, false, BRANCO}),
       imNao(*this, RECURSO_MSG_NAO),
       imSim(*this, RECURSO_MSG_SIM),
       imOk(*this, RECURSO_MSG_OK) {
@@ -56,7 +56,7 @@ void TfrmMensagem::FormCreate() {
   try {
     Logar(L"TfrmMensagem.FormCreate");
     imFundo.set_visible(false);
-    Arrastando = false;
+    Arraste.release();
     set_color(LIMA);
     set_transparent_color(color(), true);
     spFundo.set_brush_color(LARANJA);
@@ -71,9 +71,9 @@ void TfrmMensagem::FormCreate() {
 }
 
 int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, bool sim_nao) {
-  int resultado = 2;
+  int resultado = ui::result_cancel;
   try {
-    Resultado = 2;
+    Resultado = ui::result_cancel;
     Logar(L"TfrmMensagem.Mostrar_Mensagem");
     std::wstring t = Trim(texto);
     Logar(L"mensagem[" + t + L"] TfrmMensagem.Mostrar_Mensagem");
@@ -133,7 +133,7 @@ int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, boo
 void TfrmMensagem::imOkClick() {
   try {
     Logar(L"TfrmMensagem.imOkClick");
-    Resultado = 1;
+    Resultado = ui::result_ok;
     close();
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmMensagem::imOkClick", e);
@@ -143,7 +143,7 @@ void TfrmMensagem::imOkClick() {
 void TfrmMensagem::imSimClick() {
   try {
     Logar(L"TfrmMensagem.imSimClick");
-    Resultado = 6;
+    Resultado = ui::result_yes;
     close();
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmMensagem::imSimClick", e);
@@ -153,7 +153,7 @@ void TfrmMensagem::imSimClick() {
 void TfrmMensagem::imNaoClick() {
   try {
     Logar(L"TfrmMensagem.imNaoClick");
-    Resultado = 7;
+    Resultado = ui::result_no;
     close();
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmMensagem::imNaoClick", e);
@@ -163,24 +163,17 @@ void TfrmMensagem::imNaoClick() {
 void TfrmMensagem::imOkMouseEnter() { ui::set_screen_cursor(ui::cursor_hand); }
 void TfrmMensagem::imOkMouseLeave() { ui::set_screen_cursor(ui::cursor_default); }
 
-void TfrmMensagem::spFundoMouseDown(ui::MouseButton, int x, int y) {
-  Arrastando = true;
-  ArrasteX = x;
-  ArrasteY = y;
-}
+void TfrmMensagem::spFundoMouseDown(ui::MouseButton, int x, int y) { Arraste.press(x, y); }
 
 void TfrmMensagem::spFundoMouseMove(int x, int y) {
   try {
-    if (Arrastando) {
-      set_left(left() + x - ArrasteX);
-      set_top(top() + y - ArrasteY);
-    }
+    Arraste.move(*this, x, y);
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmMensagem::spFundoMouseMove", e);
   }
 }
 
-void TfrmMensagem::spFundoMouseUp(ui::MouseButton, int, int) { Arrastando = false; }
+void TfrmMensagem::spFundoMouseUp(ui::MouseButton, int, int) { Arraste.release(); }
 
 void TfrmMensagem::FormKeyDown(int key) {
   if (key == VK_ESCAPE) {
