@@ -26,9 +26,13 @@ HCURSOR cursor_handle(Cursor cursor) {
 }
 }  // namespace
 
+void check_win32(bool ok, const std::wstring& call) {
+  if (!ok) throw FalhaWin32(call, GetLastError());
+}
+
 ResourceBytes resource_bytes(const wchar_t* name) {
   HRSRC r = FindResourceW(nullptr, name, MAKEINTRESOURCEW(10) /*RT_RCDATA*/);
-  if (r == nullptr) throw FalhaWin32(L"FindResourceW(" + std::wstring(name) + L")", GetLastError());
+  check_win32(r != nullptr, L"FindResourceW(" + std::wstring(name) + L")");
   HGLOBAL g = LoadResource(nullptr, r);
   const void* data = g != nullptr ? LockResource(g) : nullptr;
   DWORD size = SizeofResource(nullptr, r);

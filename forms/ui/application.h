@@ -40,6 +40,11 @@ using FailureHook = void (*)(const std::wstring& text, const std::exception* e);
 void set_failure_hook(FailureHook hook);
 void report_failure(const std::wstring& text, const std::exception* e);
 
+// The one way the layer checks a system call that sets the last error: when
+// it failed, FalhaWin32 with the call's name and that error. (Calls that set
+// none, GDI's and GDI+'s, throw Falha with their name.)
+void check_win32(bool ok, const std::wstring& call);
+
 // The bytes of an RCDATA resource of the executable, which live as long as
 // the program. Throws Falha when it is missing or empty.
 struct ResourceBytes {

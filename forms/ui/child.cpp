@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "forms/ui/application.h"
 #include "foundation/falha.h"
 
 namespace ui {
@@ -18,7 +19,7 @@ std::wstring window_text(HWND h) {
 }
 
 void set_window_text(HWND h, const std::wstring& t, const wchar_t* what) {
-  if (!SetWindowTextW(h, t.c_str())) throw FalhaWin32(std::wstring(L"SetWindowTextW(") + what + L")", GetLastError());
+  check_win32(SetWindowTextW(h, t.c_str()) != FALSE, std::wstring(L"SetWindowTextW(") + what + L")");
 }
 
 Brush solid_brush(COLORREF c) {
@@ -38,8 +39,7 @@ ChildControl::ChildControl(ControlHost& form, const wchar_t* window_class, DWORD
                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (tab_stop ? WS_TABSTOP : 0) | style,
                           left, top, width, height, form.handle(), nullptr, GetModuleHandleW(nullptr),
                           nullptr);
-  if (hwnd_ == nullptr)
-    throw FalhaWin32(L"CreateWindowExW(" + std::wstring(window_class) + L")", GetLastError());
+  check_win32(hwnd_ != nullptr, L"CreateWindowExW(" + std::wstring(window_class) + L")");
   if (!SetWindowSubclass(hwnd_, &ChildControl::subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this))) {
     DestroyWindow(hwnd_);
     throw Falha(L"SetWindowSubclass falhou");
@@ -83,8 +83,8 @@ void ChildControl::set_font(const FontSpec& f) {
 }
 
 void ChildControl::bounds_changed(const RECT&) {
-  if (!SetWindowPos(hwnd_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE))
-    throw FalhaWin32(L"SetWindowPos(controle)", GetLastError());
+  check_win32(SetWindowPos(hwnd_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE) != FALSE,
+              L"SetWindowPos(controle)");
 }
 
 LRESULT ChildControl::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
@@ -174,7 +174,7 @@ void Edit::set_hint(const std::wstring& hint) {
   tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_.handle(),
                                  nullptr, GetModuleHandleW(nullptr), nullptr));
-  if (!tooltip_) throw FalhaWin32(L"CreateWindowExW(tooltip)", GetLastError());
+  check_win32(tooltip_.valid(), L"CreateWindowExW(tooltip)");
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   if (!SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti))) throw Falha(L"TTM_ADDTOOL falhou");
 }

@@ -88,7 +88,7 @@ namespace {
 GpBitmapOwner load_png(const wchar_t* name) {
   ResourceBytes png = resource_bytes(name);
   GlobalMemory mem(GlobalAlloc(GMEM_MOVEABLE, png.size));
-  if (!mem) throw FalhaWin32(L"GlobalAlloc", GetLastError());
+  check_win32(mem.valid(), L"GlobalAlloc");
   void* p = GlobalLock(mem.get());
   std::memcpy(p, png.data, png.size);
   GlobalUnlock(mem.get());

@@ -24,8 +24,7 @@ void register_class(WNDPROC proc) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kClassName;
-  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw FalhaWin32(L"RegisterClassExW", GetLastError());
+  check_win32(RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS, L"RegisterClassExW");
   done = true;
 }
 
@@ -112,8 +111,8 @@ void Form::center_on_screen() {
 
 void Form::set_bounds(int l, int t, int w, int h) {
   if (hwnd_ == nullptr) return;
-  if (!SetWindowPos(hwnd_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE))
-    throw FalhaWin32(L"SetWindowPos(" + caption_ + L")", GetLastError());
+  check_win32(SetWindowPos(hwnd_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE) != FALSE,
+              L"SetWindowPos(" + caption_ + L")");
 }
 
 void Form::set_color(COLORREF c) {
@@ -128,8 +127,8 @@ void Form::set_transparent_color(COLORREF key, bool on) {
     return;
   }
   SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-  if (!SetLayeredWindowAttributes(hwnd_, key, 0, LWA_COLORKEY))
-    throw FalhaWin32(L"SetLayeredWindowAttributes(" + caption_ + L")", GetLastError());
+  check_win32(SetLayeredWindowAttributes(hwnd_, key, 0, LWA_COLORKEY) != FALSE,
+              L"SetLayeredWindowAttributes(" + caption_ + L")");
 }
 
 bool Form::enabled() const { return hwnd_ != nullptr && IsWindowEnabled(hwnd_); }
@@ -201,10 +200,10 @@ void Form::set_main_form() {
 
 void Form::set_owner(const Form& owner) {
   if (hwnd_ == nullptr || owner.handle() == hwnd_) return;
+  // 0 is also the answer for a form that had no owner: the error tells.
   SetLastError(0);
-  if (SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner.handle())) == 0 &&
-      GetLastError() != 0)
-    throw FalhaWin32(L"SetWindowLongPtrW(" + caption_ + L", dono)", GetLastError());
+  LONG_PTR before = SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner.handle()));
+  check_win32(before != 0 || GetLastError() == 0, L"SetWindowLongPtrW(" + caption_ + L", dono)");
 }
 
 // --- Closing -------------------------------------------------------------------
@@ -245,8 +244,7 @@ void Form::request_close_from_outside() {
 }
 
 void Form::destroy_window() {
-  if (hwnd_ != nullptr && !DestroyWindow(hwnd_))
-    throw FalhaWin32(L"DestroyWindow(" + caption_ + L")", GetLastError());
+  if (hwnd_ != nullptr) check_win32(DestroyWindow(hwnd_) != FALSE, L"DestroyWindow(" + caption_ + L")");
 }
 
 // --- Modal showing -------------------------------------------------------------
