@@ -2,9 +2,9 @@
 // start-up passes run as the static start-up of the globals' unit.
 #include <windows.h>
 
+#include "forms/janelas.h"
 #include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
-#include "forms/recursos.h"
 #include "forms/ui/application.h"
 #include "foundation/falha.h"
 
@@ -16,7 +16,7 @@ void Mostrar_Erro(const std::wstring& mensagem) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
-    ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES);
+    Iniciar_Janelas();
     // The first form made is the application's main form.
     TfrmPrin principal;
     TfrmMensagem mensagem;

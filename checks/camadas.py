@@ -11,27 +11,28 @@ import os
 import re
 import sys
 
-# What the code of each top-level folder may include besides its own folder.
-# A folder or a single file; a folder missing from the table may include
-# anything (app, tools).
+# What the code of each folder of the table may include besides its own
+# folder: a folder or a single file. A file belongs to the longest folder of
+# the table that holds it; a top-level folder missing from the table may
+# include anything (app, tools).
 PERMITIDO = {
     "cipher": set(),
     "foundation": {"cipher/cifrador.h"},
     "services": {"foundation"},
     "webservices": {"foundation"},
+    # The window layer: a toolkit on the foundation that knows nothing of
+    # the product's windows nor of its log.
+    "forms/ui": {"foundation"},
     "forms": {"webservices", "services", "foundation"},
+}
+# Files a folder may not include although the table lets it reach their folder.
+RECUSADO = {
+    "forms/ui": {"foundation/log.h"},
 }
 # Tests, fuzzers, benches and their helpers include what they need, save in
 # cipher/, whose tests build from that folder alone like the library.
 TESTE_ARQUIVO = re.compile(r"(_test\.|^teste_|_de_teste\.|^fuzz_)")
 TESTE_PASTA = {"testes", "fuzz", "bench"}
-# One design kept in several file pairs, counted as one unit for circles: the
-# window layer's form owns its controls, which draw and take the focus through
-# it, and the application's state knows the main form.
-MESMA_UNIDADE = {
-    "forms/ui/control": "forms/ui/form",
-    "forms/ui/application": "forms/ui/form",
-}
 # Headers written at build time, found in no folder of ours.
 GERADOS = {"configuracao.h"}
 # Include folders of the build besides the root and the including file's own.
@@ -106,16 +107,18 @@ def circulos(dependencias):
     return grupos
 
 
-def unidade(caminho):
-    return MESMA_UNIDADE.get(caminho, caminho)
+def linha_da_tabela(relativo):
+    """The folder of the table that holds the file, or None."""
+    dentro = [p for p in PERMITIDO if relativo.startswith(p + "/")]
+    return max(dentro, key=len) if dentro else None
 
 
 def verificar(raiz):
     erros = []
     dependencias = {}
     for relativo in fontes(raiz):
-        pasta = relativo.split("/")[0]
-        if "/" not in relativo or pasta not in PERMITIDO:
+        pasta = linha_da_tabela(relativo)
+        if pasta is None:
             continue
         if pasta != "cipher" and eh_teste(relativo):
             continue
@@ -131,9 +134,9 @@ def verificar(raiz):
                     if aspas == '"' and os.path.basename(nome) not in GERADOS:
                         erros.append(f"{relativo}:{numero}: \"{nome}\" is no file of ours nor a generated header")
                     continue
-                if alcanca(permitidos, alvo):
-                    if alvo.split("/")[0] == pasta and not eh_teste(alvo) and not eh_teste(relativo):
-                        u, v = (unidade(os.path.splitext(x)[0]) for x in (relativo, alvo))
+                if alcanca(permitidos, alvo) and alvo not in RECUSADO.get(pasta, ()):
+                    if linha_da_tabela(alvo) == pasta and not eh_teste(alvo) and not eh_teste(relativo):
+                        u, v = (os.path.splitext(x)[0] for x in (relativo, alvo))
                         if u != v:
                             dependencias.setdefault(u, set()).add(v)
                     continue

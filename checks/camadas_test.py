@@ -24,6 +24,7 @@ class Camadas(unittest.TestCase):
         "cipher/cifrador.h": "",
         "cipher/interno.h": '#include "cifrador.h"\n',
         "foundation/log.h": "",
+        "foundation/falha.h": "",
         "foundation/teste_log.h": "",
         "services/servicos.h": "",
         "webservices/transporte.h": "",
@@ -45,6 +46,9 @@ class Camadas(unittest.TestCase):
             "webservices/a.cpp": '  #  include "services/servicos.h"\n',
             "webservices/b.cpp": '#include "forms/ui/window.h"\n',
             "forms/a.cpp": '#include "cipher/interno.h"\n',
+            "forms/ui/a.cpp": '#include "forms/prin_f.h"\n',
+            "forms/ui/b.cpp": '#include "foundation/log.h"\n',
+            "forms/ui/c.cpp": '#include "services/servicos.h"\n',
             "cipher/a_test.cpp": '#include "foundation/teste_log.h"\n',
             "cipher/teste_ligacao.cpp": '#include "foundation/log.h"\n',
             "cipher/fuzz/a.cpp": '#include "foundation/log.h"\n',
@@ -66,6 +70,7 @@ class Camadas(unittest.TestCase):
             "services/servico_de_teste.h": '#include "webservices/transporte.h"\n',
             "webservices/a.cpp": '#include "foundation/log.h"\n',
             "forms/a.cpp": '#include "webservices/transporte.h"\n#include "services/servicos.h"\n#include "ui/window.h"\n',
+            "forms/ui/a.cpp": '#include "window.h"\n#include "foundation/falha.h"\n',
             "app/main.cpp": '#include "forms/prin_f.h"\n#include "cipher/interno.h"\n',
             "tools/x/a.cpp": '#include "services/servicos.h"\n',
         }
@@ -85,6 +90,10 @@ class Camadas(unittest.TestCase):
         erros = self.erros(circulo)
         self.assertEqual(len(erros), 1)
         self.assertIn("foundation/falha, foundation/log, foundation/texto", erros[0])
+        # The window layer's units have levels like any others: no exception.
+        ui = {"forms/ui/form.cpp": '#include "control.h"\n', "forms/ui/control.cpp": '#include "form.h"\n',
+              "forms/ui/form.h": "", "forms/ui/control.h": ""}
+        self.assertEqual(len(self.erros(ui)), 1)
         # One edge down instead of round, and a test that includes its own unit: no circle.
         self.assertEqual(self.erros({**circulo, "foundation/log.cpp": "",
                                      "foundation/log_test.cpp": '#include "log.h"\n'}), [])

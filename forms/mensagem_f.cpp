@@ -1,5 +1,7 @@
 #include "forms/mensagem_f.h"
 
+#include <algorithm>
+
 #include "forms/recursos.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/log.h"
@@ -18,8 +20,8 @@ TfrmMensagem::TfrmMensagem()
     : ui::Form(L"frmMensagem", 398, 285),
       imFundo(*this, RECURSO_MSG_FUNDO),
       spFundo(*this, 0, 0, 398, 285),
-      lblMensagem(*this, 10, 10, 378, 197, {L"Noto Sans", -21, false, BRANCO}),
-      lblHorario(*this, 50, 240, 298, 15, {L"Noto Sans", -11, false, BRANCO}),
+      lblMensagem(*this, 10, 10, 378, 197, {FONTE_DAS_JANELAS, -21, false, BRANCO}),
+      lblHorario(*this, 50, 240, 298, 15, {FONTE_DAS_JANELAS, -11, false, BRANCO}),
       imNao(*this, RECURSO_MSG_NAO),
       imSim(*this, RECURSO_MSG_SIM),
       imOk(*this, RECURSO_MSG_OK) {
@@ -51,10 +53,10 @@ TfrmMensagem::~TfrmMensagem() {
 }
 
 void TfrmMensagem::FormCreate() {
-  Logar(L"TfrmMensagem.FormCreate");
   try {
+    Logar(L"TfrmMensagem.FormCreate");
     imFundo.set_visible(false);
-    Arrastando = false;
+    Arraste.release();
     set_color(LIMA);
     set_transparent_color(color(), true);
     spFundo.set_brush_color(LARANJA);
@@ -69,9 +71,9 @@ void TfrmMensagem::FormCreate() {
 }
 
 int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, bool sim_nao) {
-  int resultado = 2;
+  int resultado = ui::result_cancel;
   try {
-    Resultado = 2;
+    Resultado = ui::result_cancel;
     Logar(L"TfrmMensagem.Mostrar_Mensagem");
     std::wstring t = Trim(texto);
     Logar(L"mensagem[" + t + L"] TfrmMensagem.Mostrar_Mensagem");
@@ -93,9 +95,12 @@ int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, boo
     imNao.set_top(imSim.top());
     imNao.set_left(client_width() / 4 - imNao.width() / 2);
 
+    // The label's height comes from the OK image's first placement; a taller
+    // text gets its own height, and the window grows around it below.
+    const int altura_texto = lblMensagem.height();
     lblMensagem.set_left(client_width() / 2 - lblMensagem.width() / 2);
     lblMensagem.set_top(10);
-    lblMensagem.set_height(imOk.top() - 15);
+    lblMensagem.set_height(std::max(imOk.top() - 15, altura_texto));
 
     imSim.set_visible(sim_nao);
     imNao.set_visible(sim_nao);
@@ -114,6 +119,8 @@ int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, boo
     imOk.set_top(height() - imOk.height() - 2 * lblHorario.height());
     lblHorario.set_top(imOk.top() + imOk.height());
 
+    // Owned by the window it is centred on, so that it stays above it.
+    set_owner(pai);
     show_modal();
     resultado = Resultado;
     Logar(L"result=" + IntParaStr(Resultado) + L" em TfrmMensagem::Mostrar_Mensagem");
@@ -124,9 +131,9 @@ int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, boo
 }
 
 void TfrmMensagem::imOkClick() {
-  Logar(L"TfrmMensagem.imOkClick");
   try {
-    Resultado = 1;
+    Logar(L"TfrmMensagem.imOkClick");
+    Resultado = ui::result_ok;
     close();
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmMensagem::imOkClick", e);
@@ -134,9 +141,9 @@ void TfrmMensagem::imOkClick() {
 }
 
 void TfrmMensagem::imSimClick() {
-  Logar(L"TfrmMensagem.imSimClick");
   try {
-    Resultado = 6;
+    Logar(L"TfrmMensagem.imSimClick");
+    Resultado = ui::result_yes;
     close();
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmMensagem::imSimClick", e);
@@ -144,9 +151,9 @@ void TfrmMensagem::imSimClick() {
 }
 
 void TfrmMensagem::imNaoClick() {
-  Logar(L"TfrmMensagem.imNaoClick");
   try {
-    Resultado = 7;
+    Logar(L"TfrmMensagem.imNaoClick");
+    Resultado = ui::result_no;
     close();
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmMensagem::imNaoClick", e);
@@ -156,24 +163,17 @@ void TfrmMensagem::imNaoClick() {
 void TfrmMensagem::imOkMouseEnter() { ui::set_screen_cursor(ui::cursor_hand); }
 void TfrmMensagem::imOkMouseLeave() { ui::set_screen_cursor(ui::cursor_default); }
 
-void TfrmMensagem::spFundoMouseDown(ui::MouseButton, int x, int y) {
-  Arrastando = true;
-  ArrasteX = x;
-  ArrasteY = y;
-}
+void TfrmMensagem::spFundoMouseDown(ui::MouseButton, int x, int y) { Arraste.press(x, y); }
 
 void TfrmMensagem::spFundoMouseMove(int x, int y) {
   try {
-    if (Arrastando) {
-      set_left(left() + x - ArrasteX);
-      set_top(top() + y - ArrasteY);
-    }
+    Arraste.move(*this, x, y);
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmMensagem::spFundoMouseMove", e);
   }
 }
 
-void TfrmMensagem::spFundoMouseUp(ui::MouseButton, int, int) { Arrastando = false; }
+void TfrmMensagem::spFundoMouseUp(ui::MouseButton, int, int) { Arraste.release(); }
 
 void TfrmMensagem::FormKeyDown(int key) {
   if (key == VK_ESCAPE) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "forms/ui/application.h"
-#include "forms/ui/control.h"
 #include "forms/ui/form.h"
 
 class TfrmMensagem : public ui::Form {
@@ -21,7 +20,8 @@ public:
   ui::Image imOk;
 
   // Lays the window out for the text, centres it on pai and shows it
-  // modally. Result: 1 OK, 6 Sim, 7 Não, 2 closed any other way.
+  // modally. Result: ui::result_ok (1) OK, result_yes (6) Sim, result_no (7)
+  // Não, result_cancel (2) closed any other way.
   int Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, bool sim_nao);
 
   void FormCreate();
@@ -39,10 +39,8 @@ protected:
   void on_key_down(int key) override;
 
 private:
-  bool Arrastando = false;
-  int ArrasteX = 0;
-  int ArrasteY = 0;
-  int Resultado = 2;
+  ui::FormDrag Arraste;
+  int Resultado = ui::result_cancel;
 };
 
 extern TfrmMensagem* frmMensagem;

@@ -1,6 +1,11 @@
 // The message window, real, under Wine: layout over three showings, keys,
 // results, mouse, cursor and drag.
+#include <algorithm>
+
+#include "forms/instalacao_textos.h"
 #include "forms/testes/teste_janelas.h"
+#include "foundation/conversao.h"
+#include "foundation/texto.h"
 
 namespace {
 
@@ -22,11 +27,11 @@ protected:
             IsWindowVisible(mensagem->handle()) != FALSE};
   }
   // Shows the message; while it is up, acao runs (it must end the showing).
-  int Mostrar(const std::wstring& texto, bool sim_nao, std::function<void()> acao) {
+  int Mostrar(const std::wstring& texto, bool sim_nao, std::function<void()> acao, ui::Form* pai = nullptr) {
     UINT_PTR id = Depois(150, std::move(acao));
     // Input that went astray must not leave the test waiting for ever.
     UINT_PTR seguranca = Depois(10000, [this] { Encerrar_Se_Aberta(); });
-    int r = mensagem->Mostrar_Mensagem(*prin, texto, sim_nao);
+    int r = mensagem->Mostrar_Mensagem(pai != nullptr ? *pai : *prin, texto, sim_nao);
     EXPECT_FALSE(Cancelar(id)) << "closed before the test acted";
     EXPECT_TRUE(Cancelar(seguranca)) << "the test's input did not end the showing";
     return r;
@@ -101,6 +106,101 @@ TEST_F(Janela_Mensagem, TextoLargoDaALarguraDoTextoMais50) {
   DeleteObject(f);
   ReleaseDC(nullptr, dc);
   EXPECT_EQ(largura_texto, s.cx);
+}
+
+// The longest messages, with a realistic user and computer, show whole:
+// every line inside the label and the window, the OK image and the clock
+// line below the last one.
+TEST_F(Janela_Mensagem, MensagensLongasAparecemInteiras) {
+  struct Caso {
+    const char* nome;
+    std::wstring texto;
+  } casos[] = {
+      {"14821", instalacao_textos::Nao_Concluida(L"maria.souza", L"ESTACAO07")},
+      {"12398", instalacao_textos::Ja_Instalado(L"maria.souza", L"ESTACAO07")},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::wstring texto = Trim(c.texto);
+    const int linhas = 1 + static_cast<int>(std::count(texto.begin(), texto.end(), L'\n'));
+    Vista v;
+    RECT rotulo{}, ok{}, relogio{};
+    SIZE tamanho{};
+    bool primeira_na_tela = false, ultima_na_tela = false;
+    Mostrar(c.texto, false, [&] {
+      v = Ler();
+      rotulo = mensagem->lblMensagem.bounds();
+      ok = mensagem->imOk.bounds();
+      relogio = mensagem->lblHorario.bounds();
+      tamanho = mensagem->lblMensagem.text_size();
+      // The text is centred in the label, its lines of one height.
+      const int topo = rotulo.top + (rotulo.bottom - rotulo.top - tamanho.cy) / 2;
+      const int altura_linha = tamanho.cy / linhas;
+      // White text pixels on the screen in a band of the window.
+      auto branco_entre = [&](int de, int ate) {
+        for (int y = std::max(de, 0); y < std::min(ate, v.height); ++y)
+          for (int x = rotulo.left; x < rotulo.right; x += 2) {
+            COLORREF p = Pixel_Da_Tela(v.left + x, v.top + y);
+            if (GetRValue(p) > 240 && GetGValue(p) > 240 && GetBValue(p) > 240) return true;
+          }
+        return false;
+      };
+      primeira_na_tela = Esperar_Ate([&] { return branco_entre(topo, topo + altura_linha); });
+      ultima_na_tela = branco_entre(topo + tamanho.cy - altura_linha, topo + tamanho.cy);
+      PostMessageW(mensagem->handle(), WM_KEYDOWN, VK_RETURN, 0);
+    });
+    EXPECT_GE(linhas, 8);
+    EXPECT_GE(rotulo.bottom - rotulo.top, tamanho.cy) << "the label holds every line";
+    EXPECT_GE(rotulo.top, 0);
+    EXPECT_GE(rotulo.left, 0);
+    EXPECT_LE(rotulo.right, v.width);
+    EXPECT_LE(rotulo.bottom, ok.top) << "the OK image below the last line";
+    EXPECT_EQ(ok.top - rotulo.bottom, 10) << "the margin of every message";
+    EXPECT_LE(ok.bottom, relogio.top);
+    EXPECT_EQ(relogio.bottom, v.height - 15) << "the clock line where it always stands";
+    EXPECT_TRUE(primeira_na_tela) << "the first line shows";
+    EXPECT_TRUE(ultima_na_tela) << "the last line shows";
+    EXPECT_EQ(v.left, prin->left() + 461 / 2 - v.width / 2) << "centred on the parent";
+  }
+  // A text that fits follows the usual rule again: 11 more than the last.
+  int altura_antes = mensagem->height();
+  Vista v;
+  Mostrar(L"Texto curto", false, [&] {
+    v = Ler();
+    PostMessageW(mensagem->handle(), WM_KEYDOWN, VK_RETURN, 0);
+  });
+  EXPECT_EQ(v.height, altura_antes + 11);
+}
+
+// The message window is owned by the window it is centred on and stands in
+// front of it every time it shows, also over a parent that is not the main
+// window, brought to the top just before.
+TEST_F(Janela_Mensagem, DonaEAJanelaDoCentroESempreNaFrente) {
+  ui::Form outro(L"OutroPai", 320, 260);
+  outro.set_color(RGB(20, 40, 60));
+  outro.set_left(140);
+  outro.set_top(100);
+  outro.show();
+  for (ui::Form* pai : {static_cast<ui::Form*>(prin.get()), &outro, static_cast<ui::Form*>(prin.get())}) {
+    SCOPED_TRACE(Para_std_string_UTF8(pai->caption()));
+    SetWindowPos(pai->handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Bombear(50);
+    HWND dono = nullptr, no_centro = nullptr;
+    bool na_frente_do_pai = false, superficie = false;
+    Mostrar(L"Na frente", false, [&] {
+      dono = GetWindow(mensagem->handle(), GW_OWNER);
+      POINT p{mensagem->left() + 30, mensagem->top() + 150};
+      no_centro = WindowFromPoint(p);
+      for (HWND w = mensagem->handle(); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+        if (w == pai->handle()) na_frente_do_pai = true;
+      superficie = Esperar_Ate([&] { return Pixel_Da_Tela(p.x, p.y) == LARANJA; });
+      PostMessageW(mensagem->handle(), WM_KEYDOWN, VK_RETURN, 0);
+    }, pai);
+    EXPECT_EQ(dono, pai->handle());
+    EXPECT_TRUE(na_frente_do_pai);
+    EXPECT_EQ(no_centro, mensagem->handle());
+    EXPECT_TRUE(superficie) << "the screen shows the message's surface";
+  }
 }
 
 TEST_F(Janela_Mensagem, TeclasEResultados) {

@@ -27,9 +27,7 @@ constexpr COLORREF CINZA = RGB(160, 160, 164);
 constexpr COLORREF PRETO = RGB(0, 0, 0);
 
 // The drag of the window, shared by its surface, background and title.
-bool Arrastando = false;
-int ArrasteX = 0;
-int ArrasteY = 0;
+ui::FormDrag Arraste;
 
 std::optional<std::vector<std::wstring>> g_parametros;
 
@@ -75,9 +73,9 @@ TfrmPrin::TfrmPrin()
     : ui::Form(L"Instalador", 504, 489),
       spFundo(*this, 0, 0, 504, 489),
       imFundo(*this, RECURSO_PRIN_FUNDO, 30, 30),
-      lblInstalador(*this, 60, -2, 384, 37, {L"Noto Sans", -27, true, BRANCO}),
-      lblVersao(*this, 60, 473, 384, 18, {L"Noto Sans", -12, false, BRANCO}),
-      lblPasso(*this, 0, 440, 496, 13, {L"Noto Sans", -11, false, ROXO}),
+      lblInstalador(*this, 60, -2, 384, 37, {FONTE_DAS_JANELAS, -27, true, BRANCO}),
+      lblVersao(*this, 60, 473, 384, 18, {FONTE_DAS_JANELAS, -12, false, BRANCO}),
+      lblPasso(*this, 0, 440, 496, 13, {FONTE_DAS_JANELAS, -11, false, ROXO}),
       imInstalar(*this, RECURSO_PRIN_INSTALAR, 44, 260),
       imX(*this, RECURSO_PRIN_X, 468, 15),
       edUsuario_TellurYvo(*this, 58, 162, 345, 26),
@@ -100,8 +98,8 @@ TfrmPrin::TfrmPrin()
   imInstalar.on_click = [this] { imInstalarClick(); };
   imInstalar.on_mouse_enter = [this] { imInstalarMouseEnter(); };
   imInstalar.on_mouse_leave = [this] { imInstalarMouseLeave(); };
-  ui::FontSpec campo{L"Noto Sans", -16, false, PRETO};
-  ui::FontSpec rotulo{L"Noto Sans", -11, false, CINZA};
+  ui::FontSpec campo{FONTE_DAS_JANELAS, -16, false, PRETO};
+  ui::FontSpec rotulo{FONTE_DAS_JANELAS, -11, false, CINZA};
   for (ui::Edit* e : {&edUsuario_TellurYvo, &edSenha_TellurYvo}) {
     e->set_font(campo);
     e->set_hint(L"Digite seu usuário");
@@ -130,119 +128,130 @@ TfrmPrin::~TfrmPrin() {
 
 void TfrmPrin::FormCreate() {
   try {
-    Forcar_Pastas(DIR_DADOS_EMPRESA_U);
-
-    std::wstring mensagem;
-    if (Carregar_Cifrador32_DLL_uD_AES(mensagem))
-      Logar(L"Carregar_Cifrador32_DLL OK !!!! [" + mensagem + L"] em FormCreate");
-    else
-      Logar(L"ERRO ao Carregar_Cifrador32_DLL !!!! em FormCreate");
-
-    EH_KO_U = LerChaveTELLUR2_Bool(L"EH_KO_U", false);
-    if (EH_MAQUINA_DESENVOLVIMENTO_U) EH_KO_U = true;
-
-    Logar(L"TfrmPrin::FormCreate");
-
-    if (Ja_Executando()) {
-      Logar(L"Ja_Executando em TfrmPrin.FormCreate");
-      ui::terminate_application();
-    }
-
-    LogarStart(Marca_Versao_Instalador());
-
-    std::vector<std::wstring> parametros = Parametros();
-    int quantidade = static_cast<int>(parametros.size());
-    Logar(L"ParamCount=" + IntParaStr(quantidade) + L" em TfrmPrin::FormCreate");
-    for (int i = 1; i <= quantidade; ++i) {
-      const std::wstring& p = parametros[static_cast<size_t>(i - 1)];
-      // The second parameter is the launch code: never written to the log.
-      Logar(L"ParamStr(" + IntParaStr(i) + L")[" + (i == 2 ? std::wstring() : p) +
-            L"] em TfrmPrin::FormCreate");
-      if (AnsiUpperCase(p) == L"KOLOGIN") {
-        EH_KO_U = true;
-        GravarChaveTELLUR(L"EH_KO_U", L"TRUE", true);
-      }
-    }
-
-    GravarChaveTELLUR(L"EH_KO_U", Bool_Texto(EH_KO_U), true);
-
-    Logar(std::wstring(L"EH_KO_U=") + Bool_Texto(EH_KO_U) + L" em TfrmPrin::FormCreate");
-    Logar(std::wstring(L"EH_TELLURYVO_U=") + Bool_Texto(EH_TELLURYVO_U) + L" em TfrmPrin::FormCreate");
-    Logar(L"FN_LOG_U[" + FN_LOG_U + L"] em TfrmPrin.FormCreate");
-    Logar(L"EMPRESA_U[" + EMPRESA_U + L"] em TfrmPrin.FormCreate");
-    Logar(std::wstring(L"EH_INSTALADORTELLURYVO_U=") + Bool_Texto(EH_INSTALADORTELLURYVO_U) +
-          L" em TfrmPrin.FormCreate");
-    Logar(L"TELLURYVO_Servidor_U()[" + TELLURYVO_Servidor_U() + L"] em TfrmPrin.FormCreate");
-
-    // Theme and layout; each value reads those set before it.
-    set_color(LIMA);
-    set_transparent_color(color(), true);
-    spFundo.set_brush_color(EH_KO_U ? ROXO : LARANJA);
-    spFundo.set_pen_color(spFundo.brush_color());
-    imFundo.set_bounds(30, 30, imFundo.picture_width(), imFundo.picture_height());
-    set_width(2 * imFundo.left() + imFundo.width() + 2);
-    set_height(2 * imFundo.top() + imFundo.height());
-
-    ui::Edit& u = edUsuario_TellurYvo;
-    ui::Edit& s = edSenha_TellurYvo;
-    u.set_color(BRANCO);
-    u.set_bounds(58, 162, 345, 26);
-    ui::FontSpec fonte_campo = u.font();
-    fonte_campo.height = 21;  // cell height
-    fonte_campo.color = PRETO;
-    u.set_font(fonte_campo);
-
-    ui::FontSpec fonte_rotulo = stUsuario.font();
-    fonte_rotulo.height = u.font().height;
-    stUsuario.set_font(fonte_rotulo);
-    stUsuario.set_bounds(u.left() + 5, u.top(), stUsuario.width(), u.height() - 2);
-
-    s.set_color(u.color());
-    s.set_bounds(u.left(), 209, u.width(), u.height());
-    s.set_font(u.font());
-
-    fonte_rotulo = stSenha.font();
-    fonte_rotulo.height = s.font().height;
-    stSenha.set_font(fonte_rotulo);
-    stSenha.set_bounds(stUsuario.left(), s.top() + 2, stSenha.width(), s.height() - 2);
-
-    imInstalar.set_left(44);
-    imInstalar.set_top(260);
-
-    pbInstalacao.set_bounds(imFundo.left() + 15, imFundo.top() + imFundo.height(), imFundo.width() - 30, 12);
-
-    imX.set_top(15);
-    imX.set_left(spFundo.width() - imX.width() - 15);
-
-    pbInstalacao.set_maximum(21);
-    pbInstalacao.set_position(0);
-    pbInstalacao.set_visible(false);
-
-    // Anchored left, right and bottom: from the left edge to 8 pixels inside
-    // the right one.
-    lblPasso.set_bounds(0, pbInstalacao.top() - 25, client_width() - 8, lblPasso.height());
-    ui::FontSpec fonte_passo = lblPasso.font();
-    fonte_passo.color = ROXO;
-    lblPasso.set_font(fonte_passo);
-    lblPasso.set_caption(L"");
-
-    u.set_text(L"");
-    s.set_text(L"");
-
-    lblInstalador.set_left(60);
-    lblInstalador.set_width(client_width() - 2 * lblInstalador.left());
-    lblInstalador.set_top(-2);
-
-    lblVersao.set_caption(L"Versão: " + VERSAO_U);
-    lblVersao.set_left(60);
-    lblVersao.set_width(client_width() - 2 * lblVersao.left());
-    lblVersao.set_top(client_height() - lblVersao.height() + 2);
-
+    Preparar_Partida();
+    Dispor_Fundo_E_Campos();
+    Dispor_Progresso_E_Rotulos();
     Logar(std::wstring(L"InitAES_uD_AES=") + Bool_Texto(InitAES_uD_AES()) + L" em FormCreate");
     Logar(L"FINAL TfrmPrin.FormCreate");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmPrin::FormCreate", e);
   }
+}
+
+// The installer's start-up: data folder, library, mode, single instance,
+// banner and the command line.
+void TfrmPrin::Preparar_Partida() {
+  Forcar_Pastas(DIR_DADOS_EMPRESA_U);
+
+  std::wstring mensagem;
+  if (Carregar_Cifrador32_DLL_uD_AES(mensagem))
+    Logar(L"Carregar_Cifrador32_DLL OK !!!! [" + mensagem + L"] em FormCreate");
+  else
+    Logar(L"ERRO ao Carregar_Cifrador32_DLL !!!! em FormCreate");
+
+  EH_KO_U = LerChaveTELLUR2_Bool(L"EH_KO_U", false);
+  if (EH_MAQUINA_DESENVOLVIMENTO_U) EH_KO_U = true;
+
+  Logar(L"TfrmPrin::FormCreate");
+
+  if (Ja_Executando()) {
+    Logar(L"Ja_Executando em TfrmPrin.FormCreate");
+    ui::terminate_application();
+  }
+
+  LogarStart(Marca_Versao_Instalador());
+
+  std::vector<std::wstring> parametros = Parametros();
+  int quantidade = static_cast<int>(parametros.size());
+  Logar(L"ParamCount=" + IntParaStr(quantidade) + L" em TfrmPrin::FormCreate");
+  for (int i = 1; i <= quantidade; ++i) {
+    const std::wstring& p = parametros[static_cast<size_t>(i - 1)];
+    // The second parameter is the launch code: never written to the log.
+    Logar(L"ParamStr(" + IntParaStr(i) + L")[" + (i == 2 ? std::wstring() : p) +
+          L"] em TfrmPrin::FormCreate");
+    if (AnsiUpperCase(p) == L"KOLOGIN") {
+      EH_KO_U = true;
+      GravarChaveTELLUR(L"EH_KO_U", L"TRUE", true);
+    }
+  }
+
+  GravarChaveTELLUR(L"EH_KO_U", Bool_Texto(EH_KO_U), true);
+
+  Logar(std::wstring(L"EH_KO_U=") + Bool_Texto(EH_KO_U) + L" em TfrmPrin::FormCreate");
+  Logar(std::wstring(L"EH_TELLURYVO_U=") + Bool_Texto(EH_TELLURYVO_U) + L" em TfrmPrin::FormCreate");
+  Logar(L"FN_LOG_U[" + FN_LOG_U + L"] em TfrmPrin.FormCreate");
+  Logar(L"EMPRESA_U[" + EMPRESA_U + L"] em TfrmPrin.FormCreate");
+  Logar(std::wstring(L"EH_INSTALADORTELLURYVO_U=") + Bool_Texto(EH_INSTALADORTELLURYVO_U) +
+        L" em TfrmPrin.FormCreate");
+  Logar(L"TELLURYVO_Servidor_U()[" + TELLURYVO_Servidor_U() + L"] em TfrmPrin.FormCreate");
+}
+
+// The theme and the layout; each value reads those set before it.
+void TfrmPrin::Dispor_Fundo_E_Campos() {
+  set_color(LIMA);
+  set_transparent_color(color(), true);
+  spFundo.set_brush_color(EH_KO_U ? ROXO : LARANJA);
+  spFundo.set_pen_color(spFundo.brush_color());
+  imFundo.set_bounds(30, 30, imFundo.picture_width(), imFundo.picture_height());
+  set_width(2 * imFundo.left() + imFundo.width() + 2);
+  set_height(2 * imFundo.top() + imFundo.height());
+
+  ui::Edit& u = edUsuario_TellurYvo;
+  ui::Edit& s = edSenha_TellurYvo;
+  u.set_color(BRANCO);
+  u.set_bounds(58, 162, 345, 26);
+  ui::FontSpec fonte_campo = u.font();
+  fonte_campo.height = 21;  // cell height
+  fonte_campo.color = PRETO;
+  u.set_font(fonte_campo);
+
+  ui::FontSpec fonte_rotulo = stUsuario.font();
+  fonte_rotulo.height = u.font().height;
+  stUsuario.set_font(fonte_rotulo);
+  stUsuario.set_bounds(u.left() + 5, u.top(), stUsuario.width(), u.height() - 2);
+
+  s.set_color(u.color());
+  s.set_bounds(u.left(), 209, u.width(), u.height());
+  s.set_font(u.font());
+
+  fonte_rotulo = stSenha.font();
+  fonte_rotulo.height = s.font().height;
+  stSenha.set_font(fonte_rotulo);
+  stSenha.set_bounds(stUsuario.left(), s.top() + 2, stSenha.width(), s.height() - 2);
+}
+
+void TfrmPrin::Dispor_Progresso_E_Rotulos() {
+  imInstalar.set_left(44);
+  imInstalar.set_top(260);
+
+  pbInstalacao.set_bounds(imFundo.left() + 15, imFundo.top() + imFundo.height(), imFundo.width() - 30, 12);
+
+  imX.set_top(15);
+  imX.set_left(spFundo.width() - imX.width() - 15);
+
+  pbInstalacao.set_maximum(21);
+  pbInstalacao.set_position(0);
+  pbInstalacao.set_visible(false);
+
+  // Anchored left, right and bottom: from the left edge to 8 pixels inside
+  // the right one.
+  lblPasso.set_bounds(0, pbInstalacao.top() - 25, client_width() - 8, lblPasso.height());
+  ui::FontSpec fonte_passo = lblPasso.font();
+  fonte_passo.color = ROXO;
+  lblPasso.set_font(fonte_passo);
+  lblPasso.set_caption(L"");
+
+  edUsuario_TellurYvo.set_text(L"");
+  edSenha_TellurYvo.set_text(L"");
+
+  lblInstalador.set_left(60);
+  lblInstalador.set_width(client_width() - 2 * lblInstalador.left());
+  lblInstalador.set_top(-2);
+
+  lblVersao.set_caption(L"Versão: " + VERSAO_U);
+  lblVersao.set_left(60);
+  lblVersao.set_width(client_width() - 2 * lblVersao.left());
+  lblVersao.set_top(client_height() - lblVersao.height() + 2);
 }
 
 void TfrmPrin::on_show() { FormShow(); }
@@ -286,24 +295,17 @@ void TfrmPrin::imInstalarMouseEnter() {
 }
 void TfrmPrin::imInstalarMouseLeave() { ui::set_screen_cursor(ui::cursor_default); }
 
-void TfrmPrin::spFundoMouseDown(ui::MouseButton, int x, int y) {
-  Arrastando = true;
-  ArrasteX = x;
-  ArrasteY = y;
-}
+void TfrmPrin::spFundoMouseDown(ui::MouseButton, int x, int y) { Arraste.press(x, y); }
 
 void TfrmPrin::spFundoMouseMove(int x, int y) {
   try {
-    if (Arrastando) {
-      set_left(left() + x - ArrasteX);
-      set_top(top() + y - ArrasteY);
-    }
+    Arraste.move(*this, x, y);
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmPrin::spFundoMouseMove", e);
   }
 }
 
-void TfrmPrin::spFundoMouseUp(ui::MouseButton, int, int) { Arrastando = false; }
+void TfrmPrin::spFundoMouseUp(ui::MouseButton, int, int) { Arraste.release(); }
 
 void TfrmPrin::edUsuario_TellurYvoChange() {
   try {

@@ -24,7 +24,7 @@ janela() {
 geometria() {  # sets X Y WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$1")"
 }
-clicar() { xdotool mousemove "$1" "$2" sleep 0.2 click 1; }
+clicar() { xdotool mousemove --sync "$1" "$2" click 1; }
 # A click on the message window's OK image: centred, 79 above the bottom.
 clicar_ok() {
   local w; w=$(janela frmMensagem) || { falhar "no message window"; return 1; }
@@ -39,6 +39,16 @@ clicar_x() {
 }
 pixel() {  # R,G,B of one screen pixel
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
+}
+# True once the screen pixel shows R,G,B (10 s at most).
+esperar_pixel() {
+  for _ in $(seq 100); do [ "$(pixel "$1" "$2")" = "$3" ] && return 0; sleep 0.1; done
+  return 1
+}
+# True once the log holds the line (30 s at most).
+esperar_linha() {
+  for _ in $(seq 300); do grep -qF -- "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
 }
 esperar_fim() {  # pid: true once the process has ended (30 s at most)
   for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || { wait "$1"; return 0; }; sleep 0.1; done
@@ -55,7 +65,7 @@ recusado() {
   local p; p=$(janela Instalador)
   geometria "$p"
   [ "$X,$Y,$WIDTH,$HEIGHT" = "282,200,461,368" ] || falhar "[$*]: main window at $X,$Y ${WIDTH}x$HEIGHT, not centred"
-  sleep 0.5
+  esperar_linha "mensagem[$texto] TfrmMensagem.Mostrar_Mensagem"
   tem "mensagem[$texto] TfrmMensagem.Mostrar_Mensagem"
   clicar_ok
   esperar_fim "$pid" || { falhar "[$*]: did not end"; kill "$pid"; return; }
@@ -86,9 +96,8 @@ case $caso in
     : > "$log" 2>/dev/null || true
     iniciar 'C:\Setup' "$codigo" kologin
     w=$(janela Instalador) || falhar "no main window"
-    sleep 1
     geometria "$w"
-    [ "$(pixel $((X + 230)) $((Y + 120)))" = "115,42,142" ] || falhar "surface not purple: $(pixel $((X + 230)) $((Y + 120)))"
+    esperar_pixel $((X + 230)) $((Y + 120)) "115,42,142" || falhar "surface not purple: $(pixel $((X + 230)) $((Y + 120)))"
     [ "$(pixel $((X + 1)) $((Y + 1)))" = "0,0,0" ] || falhar "corner not see-through"
     tem "EH_KO_U=TRUE em TfrmPrin::FormCreate"
     tem "ParamStr(3)[kologin] em TfrmPrin::FormCreate"
@@ -105,9 +114,8 @@ case $caso in
     : > "$log" 2>/dev/null || true
     iniciar 'C:\Setup' "$codigo" x
     w=$(janela Instalador) || falhar "no main window"
-    sleep 1
     geometria "$w"
-    [ "$(pixel $((X + 230)) $((Y + 120)))" = "242,101,34" ] || falhar "surface not orange: $(pixel $((X + 230)) $((Y + 120)))"
+    esperar_pixel $((X + 230)) $((Y + 120)) "242,101,34" || falhar "surface not orange: $(pixel $((X + 230)) $((Y + 120)))"
     [ "$(pixel $((X + 458)) $((Y + 365)))" = "0,0,0" ] || falhar "corner not see-through"
     tem "EH_KO_U=FALSE em TfrmPrin::FormCreate"
     tem "FINAL TfrmPrin::FormShow"
@@ -139,7 +147,7 @@ case $caso in
     : > "$log" 2>/dev/null || true
     iniciar 'C:\Setup' "$codigo" x
     janela Instalador >/dev/null || falhar "no main window"
-    sleep 0.5
+    esperar_linha "FINAL TfrmPrin::FormShow"
     tem "ERRO ao Carregar_Cifrador32_DLL !!!! em FormCreate"
     tem "InitAES_uD_AES=FALSE em FormCreate"
     tem "FINAL TfrmPrin.FormCreate"

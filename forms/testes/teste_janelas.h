@@ -8,11 +8,13 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "configuracao.h"
+#include "forms/janelas.h"
 #include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
 #include "forms/recursos.h"
@@ -75,13 +77,33 @@ inline void Arrastar(int x, int y, int dx, int dy) {
   for (int i = 1; i <= 4; ++i) Mover_Mouse(x + dx * i / 4, y + dy * i / 4);
   Botao(false);
 }
+// Keys pressed together, in order, and released in the reverse order
+// ({VK_MENU, VK_F4} is Alt+F4), without processing them: they wait in the
+// thread's queue.
+inline void Enviar_Teclas(std::initializer_list<WORD> juntas) {
+  std::vector<INPUT> in;
+  for (WORD vk : juntas) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = vk;
+    in.push_back(i);
+  }
+  for (auto it = juntas.end(); it != juntas.begin();) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = *--it;
+    i.ki.dwFlags = KEYEVENTF_KEYUP;
+    in.push_back(i);
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
 inline void Tecla(WORD vk) {
-  INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = in[1].ki.wVk = vk;
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, in, sizeof(INPUT));
+  Enviar_Teclas({vk});
   Bombear(100);
+}
+// No input nor posted message waits in the thread's queue.
+inline bool Fila_Vazia() {
+  return HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) == 0;
 }
 
 // One pixel of the screen as it shows.
@@ -149,7 +171,7 @@ inline std::wstring Texto_Da_Janela(HWND h) {
 
 class JanelasReais : public ChaveIsolada {
 protected:
-  static void SetUpTestSuite() { ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES); }
+  static void SetUpTestSuite() { Iniciar_Janelas(); }
 
   void SetUp() override {
     ChaveIsolada::SetUp();

@@ -1,23 +1,23 @@
 #include "forms/ui/application.h"
 
-#include <windows.h>
-
 #include <commctrl.h>
 
 #include <vector>
 
-#include "forms/ui/form.h"
 #include "forms/ui/gdiplus_flat.h"
+#include "forms/ui/owners.h"
 #include "foundation/falha.h"
 
 namespace ui {
 namespace {
 bool g_terminated = false;
-int g_cursor = cursor_default;
+Cursor g_cursor = cursor_default;
 ULONG_PTR g_gdiplus = 0;
-std::vector<HANDLE> g_fonts;
+std::vector<FontResource> g_fonts;
+std::wstring g_default_face;
+FailureHook g_failure_hook = nullptr;
 
-HCURSOR cursor_handle(int cursor) {
+HCURSOR cursor_handle(Cursor cursor) {
   switch (cursor) {
     case cursor_hourglass: return LoadCursorW(nullptr, IDC_WAIT);
     case cursor_hand: return LoadCursorW(nullptr, IDC_HAND);
@@ -25,6 +25,20 @@ HCURSOR cursor_handle(int cursor) {
   }
 }
 }  // namespace
+
+void check_win32(bool ok, const std::wstring& call) {
+  if (!ok) throw FalhaWin32(call, GetLastError());
+}
+
+ResourceBytes resource_bytes(const wchar_t* name) {
+  HRSRC r = FindResourceW(nullptr, name, MAKEINTRESOURCEW(10) /*RT_RCDATA*/);
+  check_win32(r != nullptr, L"FindResourceW(" + std::wstring(name) + L")");
+  HGLOBAL g = LoadResource(nullptr, r);
+  const void* data = g != nullptr ? LockResource(g) : nullptr;
+  DWORD size = SizeofResource(nullptr, r);
+  if (data == nullptr || size == 0) throw Falha(L"Recurso vazio " + std::wstring(name));
+  return {data, size};
+}
 
 void initialize_application(const wchar_t* const* font_resources, int font_count) {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
@@ -35,34 +49,17 @@ void initialize_application(const wchar_t* const* font_resources, int font_count
       throw Falha(L"GdiplusStartup falhou");
   }
   for (int i = 0; i < font_count; ++i) {
-    HRSRC r = FindResourceW(nullptr, font_resources[i], MAKEINTRESOURCEW(10) /*RT_RCDATA*/);
-    if (r == nullptr) throw FalhaWin32(L"FindResourceW(" + std::wstring(font_resources[i]) + L")", GetLastError());
-    HGLOBAL g = LoadResource(nullptr, r);
-    void* data = g ? LockResource(g) : nullptr;
-    DWORD size = SizeofResource(nullptr, r);
-    if (data == nullptr || size == 0) throw Falha(L"Recurso vazio " + std::wstring(font_resources[i]));
+    ResourceBytes font = resource_bytes(font_resources[i]);
     DWORD count = 0;
-    HANDLE h = AddFontMemResourceEx(data, size, nullptr, &count);
-    if (h == nullptr) throw Falha(L"AddFontMemResourceEx falhou para " + std::wstring(font_resources[i]));
-    g_fonts.push_back(h);
+    FontResource h(AddFontMemResourceEx(const_cast<void*>(font.data), font.size, nullptr, &count));
+    if (!h) throw Falha(L"AddFontMemResourceEx falhou para " + std::wstring(font_resources[i]));
+    g_fonts.push_back(std::move(h));
   }
 }
 
 void finalize_application() {
-  for (HANDLE h : g_fonts) RemoveFontMemResourceEx(h);
   g_fonts.clear();
   // GDI+ stays up: pictures may outlive this call in static objects.
-}
-
-void run_message_loop(Form& main_form) {
-  main_form.show();
-  MSG m;
-  while (!g_terminated) {
-    BOOL r = GetMessageW(&m, nullptr, 0, 0);
-    if (r == 0 || r == -1) break;
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
 }
 
 void terminate_application() {
@@ -73,7 +70,7 @@ void terminate_application() {
 bool terminated() { return g_terminated; }
 void reset_termination() { g_terminated = false; }
 
-void set_screen_cursor(int cursor) {
+void set_screen_cursor(Cursor cursor) {
   g_cursor = cursor;
   if (cursor != cursor_default) {
     SetCursor(cursor_handle(cursor));
@@ -91,8 +88,15 @@ void set_screen_cursor(int cursor) {
   SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(hit, WM_MOUSEMOVE));
 }
 
-int screen_cursor() { return g_cursor; }
-
+Cursor screen_cursor() { return g_cursor; }
 HCURSOR screen_cursor_handle() { return cursor_handle(g_cursor); }
+
+void set_default_font_face(const std::wstring& face) { g_default_face = face; }
+const std::wstring& default_font_face() { return g_default_face; }
+
+void set_failure_hook(FailureHook hook) { g_failure_hook = hook; }
+void report_failure(const std::wstring& text, const std::exception* e) {
+  if (g_failure_hook != nullptr) g_failure_hook(text, e);
+}
 
 }  // namespace ui

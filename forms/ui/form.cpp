@@ -5,22 +5,15 @@
 #include <algorithm>
 
 #include "forms/ui/application.h"
-#include "forms/ui/control.h"
-#include "forms/ui/internal.h"
 #include "foundation/falha.h"
-#include "foundation/log.h"
 
 namespace ui {
-namespace internal {
-namespace {
-Form* g_main_form = nullptr;
-}
-Form* main_form() { return g_main_form; }
-void set_main_form(Form* f) { g_main_form = f; }
-}  // namespace internal
 
 namespace {
 constexpr wchar_t kClassName[] = L"TyForm";
+
+// The first form made is the main form; the others are owned by it.
+Form* g_main_form = nullptr;
 
 void register_class(WNDPROC proc) {
   static bool done = false;
@@ -31,8 +24,7 @@ void register_class(WNDPROC proc) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kClassName;
-  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw FalhaWin32(L"RegisterClassExW", GetLastError());
+  check_win32(RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS, L"RegisterClassExW");
   done = true;
 }
 
@@ -62,9 +54,11 @@ RECT window_rect(HWND h) {
 }
 }  // namespace
 
+// --- Life, geometry, state -----------------------------------------------------
+
 Form::Form(const std::wstring& caption, int client_width, int client_height) : caption_(caption) {
   register_class(&Form::dispatch);
-  Form* main = internal::main_form();
+  Form* main = g_main_form;
   DWORD ex = main == nullptr ? WS_EX_APPWINDOW : 0;
   HWND owner = main == nullptr ? nullptr : main->handle();
   t_creating = this;
@@ -79,12 +73,12 @@ Form::Form(const std::wstring& caption, int client_width, int client_height) : c
   if (h == nullptr) throw FalhaWin32(L"CreateWindowExW(" + caption + L")", err);
   if (main == nullptr) {
     main_form_ = true;
-    internal::set_main_form(this);
+    g_main_form = this;
   }
 }
 
 Form::~Form() {
-  if (internal::main_form() == this) internal::set_main_form(nullptr);
+  if (g_main_form == this) g_main_form = nullptr;
   main_form_ = false;  // destroying the object asks nothing of the application
   if (hwnd_ != nullptr) {
     HWND h = hwnd_;
@@ -117,8 +111,8 @@ void Form::center_on_screen() {
 
 void Form::set_bounds(int l, int t, int w, int h) {
   if (hwnd_ == nullptr) return;
-  if (!SetWindowPos(hwnd_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE))
-    throw FalhaWin32(L"SetWindowPos(" + caption_ + L")", GetLastError());
+  check_win32(SetWindowPos(hwnd_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE) != FALSE,
+              L"SetWindowPos(" + caption_ + L")");
 }
 
 void Form::set_color(COLORREF c) {
@@ -133,38 +127,51 @@ void Form::set_transparent_color(COLORREF key, bool on) {
     return;
   }
   SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-  if (!SetLayeredWindowAttributes(hwnd_, key, 0, LWA_COLORKEY))
-    throw FalhaWin32(L"SetLayeredWindowAttributes(" + caption_ + L")", GetLastError());
+  check_win32(SetLayeredWindowAttributes(hwnd_, key, 0, LWA_COLORKEY) != FALSE,
+              L"SetLayeredWindowAttributes(" + caption_ + L")");
 }
 
 bool Form::enabled() const { return hwnd_ != nullptr && IsWindowEnabled(hwnd_); }
 void Form::set_enabled(bool on) {
   if (hwnd_ == nullptr) return;
-  EnableWindow(hwnd_, on ? TRUE : FALSE);
-  // Disabling took the focus away; give it back to the control that had it.
+  const bool was_enabled = IsWindowEnabled(hwnd_) != FALSE;
+  if (!on) {
+    // A child keeps the focus through its parent's disabling, and with it
+    // the keys: the focus leaves the form's controls until it is enabled.
+    ChildControl* focus = focused_control();
+    if (focus != nullptr) last_focus_ = focus;
+    EnableWindow(hwnd_, FALSE);
+    if (focus != nullptr || GetFocus() == hwnd_) SetFocus(nullptr);
+    return;
+  }
+  EnableWindow(hwnd_, TRUE);
+  // Keys pressed while it was disabled and still queued are dropped with it.
+  if (!was_enabled) {
+    MSG m;
+    while (PeekMessageW(&m, hwnd_, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+  }
+  // Give the focus back to the control that had it.
   HWND focus = GetFocus();
-  if (on && GetActiveWindow() == hwnd_ && (focus == nullptr || focus == hwnd_) && last_focus_ != nullptr &&
+  if (GetActiveWindow() == hwnd_ && (focus == nullptr || focus == hwnd_) && last_focus_ != nullptr &&
       last_focus_->visible())
     SetFocus(last_focus_->handle());
 }
 bool Form::visible() const { return hwnd_ != nullptr && IsWindowVisible(hwnd_); }
+
+ChildControl* Form::first_tab_stop() const {
+  for (ChildControl* c : children_)
+    if (c->tab_stop() && c->visible()) return c;
+  return nullptr;
+}
 
 void Form::show() {
   if (hwnd_ == nullptr || visible()) return;
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
   if (focused_control() == nullptr) {
-    ChildControl* first = nullptr;
-    for (ChildControl* c : children_)
-      if (c->tab_stop() && c->visible()) {
-        first = c;
-        break;
-      }
-    if (last_focus_ != nullptr && last_focus_->visible()) first = last_focus_;
-    if (first != nullptr)
-      SetFocus(first->handle());
-    else
-      SetFocus(hwnd_);
+    ChildControl* first = last_focus_ != nullptr && last_focus_->visible() ? last_focus_ : first_tab_stop();
+    SetFocus(first != nullptr ? first->handle() : hwnd_);
   }
   run_handler(L"FormShow", [this] { on_show(); });
 }
@@ -172,6 +179,34 @@ void Form::show() {
 void Form::hide() {
   if (hwnd_ != nullptr) ShowWindow(hwnd_, SW_HIDE);
 }
+
+void Form::repaint_now() {
+  if (hwnd_ != nullptr)
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void Form::invalidate(const RECT& r) {
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, &r, FALSE);
+}
+
+void Form::set_main_form() {
+  Form* old = g_main_form;
+  if (old != nullptr && old != this) old->main_form_ = false;
+  main_form_ = true;
+  g_main_form = this;
+  LONG_PTR ex = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+  SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex | WS_EX_APPWINDOW);
+}
+
+void Form::set_owner(const Form& owner) {
+  if (hwnd_ == nullptr || owner.handle() == hwnd_) return;
+  // 0 is also the answer for a form that had no owner: the error tells.
+  SetLastError(0);
+  LONG_PTR before = SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner.handle()));
+  check_win32(before != 0 || GetLastError() == 0, L"SetWindowLongPtrW(" + caption_ + L", dono)");
+}
+
+// --- Closing -------------------------------------------------------------------
 
 void Form::close() {
   if (hwnd_ == nullptr) return;
@@ -181,7 +216,7 @@ void Form::close() {
   }
   if (in_modal_loop_) {
     close_hook_ran_ = false;
-    if (modal_result_ == 0) modal_result_ = IDCANCEL;
+    if (modal_result_ == result_none) modal_result_ = result_cancel;
     return;
   }
   if (busy_depth_ > 0) {
@@ -209,34 +244,17 @@ void Form::request_close_from_outside() {
 }
 
 void Form::destroy_window() {
-  if (hwnd_ != nullptr && !DestroyWindow(hwnd_))
-    throw FalhaWin32(L"DestroyWindow(" + caption_ + L")", GetLastError());
+  if (hwnd_ != nullptr) check_win32(DestroyWindow(hwnd_) != FALSE, L"DestroyWindow(" + caption_ + L")");
 }
 
-void Form::repaint_now() {
-  if (hwnd_ != nullptr)
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-}
-
-void Form::invalidate(const RECT& r) {
-  if (hwnd_ != nullptr) InvalidateRect(hwnd_, &r, FALSE);
-}
-
-void Form::set_main_form() {
-  Form* old = internal::main_form();
-  if (old != nullptr && old != this) old->main_form_ = false;
-  main_form_ = true;
-  internal::set_main_form(this);
-  LONG_PTR ex = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
-  SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex | WS_EX_APPWINDOW);
-}
+// --- Modal showing -------------------------------------------------------------
 
 int Form::show_modal() {
   if (hwnd_ == nullptr) throw Falha(L"show_modal sem janela (" + caption_ + L")");
   if (in_modal_loop_) throw Falha(L"show_modal já em curso (" + caption_ + L")");
   Modal_Ctx ctx{hwnd_, {}};
   EnumThreadWindows(GetCurrentThreadId(), &disable_other, reinterpret_cast<LPARAM>(&ctx));
-  modal_result_ = 0;
+  modal_result_ = result_none;
   in_modal_loop_ = true;
   HWND before = GetActiveWindow();
   struct Restore {
@@ -253,37 +271,47 @@ int Form::show_modal() {
     }
   } restore{*this, ctx, before};
   ShowWindow(hwnd_, SW_SHOW);
+  // In front of its owner every time, whatever the window system did.
+  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(hwnd_);
   SetActiveWindow(hwnd_);
-  ChildControl* first = nullptr;
-  for (ChildControl* c : children_)
-    if (c->tab_stop() && c->visible()) {
-      first = c;
-      break;
-    }
+  ChildControl* first = first_tab_stop();
   SetFocus(first != nullptr ? first->handle() : hwnd_);
   MSG m;
-  while (modal_result_ == 0 && hwnd_ != nullptr) {
+  while (modal_result_ == result_none && hwnd_ != nullptr) {
     if (terminated()) {
-      modal_result_ = IDCANCEL;
+      modal_result_ = result_cancel;
       break;
     }
     BOOL r = GetMessageW(&m, nullptr, 0, 0);
     if (r == 0) {
       PostQuitMessage(static_cast<int>(m.wParam));  // for the loop outside
-      modal_result_ = IDCANCEL;
+      modal_result_ = result_cancel;
       break;
     }
     if (r == -1) {
-      modal_result_ = IDCANCEL;
+      modal_result_ = result_cancel;
       break;
     }
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }
-  if (modal_result_ == 0) modal_result_ = IDCANCEL;
+  if (modal_result_ == result_none) modal_result_ = result_cancel;
   return modal_result_;
 }
+
+void run_message_loop(Form& main_form) {
+  main_form.show();
+  MSG m;
+  while (!terminated()) {
+    BOOL r = GetMessageW(&m, nullptr, 0, 0);
+    if (r == 0 || r == -1) break;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// --- Focus ---------------------------------------------------------------------
 
 ChildControl* Form::focused_control() const {
   HWND f = GetFocus();
@@ -305,6 +333,8 @@ void Form::focus_next(ChildControl* from, bool backwards) {
   stops[i]->set_focus();
 }
 
+// --- Handlers and the controls' side -------------------------------------------
+
 void Form::enter_handler() { ++busy_depth_; }
 
 void Form::leave_handler() {
@@ -313,28 +343,47 @@ void Form::leave_handler() {
     try {
       close();
     } catch (const std::exception& e) {
-      log_handler_failure(L"close", &e);
+      report_failure(L"close", &e);
     }
   }
 }
 
-void Form::log_handler_failure(const wchar_t* event, const std::exception* e) {
-  std::wstring texto = L"Erro em " + caption_ + L"." + event;
-  if (e != nullptr)
-    Logar_Excecao(texto, *e);
-  else
-    Logar(texto + L" [exceção desconhecida]");
+void Form::run_event(const wchar_t* event, const std::function<void()>& f) { run_handler(event, f); }
+
+void Form::report_failure(const wchar_t* event, const std::exception* e) {
+  ui::report_failure(L"Erro em " + caption_ + L"." + event, e);
 }
 
-void Form::add(Control*) {}
+void Form::attach(DrawnControl* c) { drawn_.push_back(c); }
+void Form::attach(ChildControl* c) { children_.push_back(c); }
 
-void Form::remove(Control* c) {
+void Form::detach(Control* c) {
   if (hot_ == c) hot_ = nullptr;
   if (captured_ == c) captured_ = nullptr;
   if (last_focus_ == c) last_focus_ = nullptr;
   drawn_.erase(std::remove(drawn_.begin(), drawn_.end(), c), drawn_.end());
   children_.erase(std::remove(children_.begin(), children_.end(), c), children_.end());
 }
+
+void Form::drawn_hidden(DrawnControl* c) {
+  if (hot_ == c) hot_ = nullptr;
+  if (captured_ == c) captured_ = nullptr;
+}
+
+void Form::send_to_back(DrawnControl* c) {
+  drawn_.erase(std::remove(drawn_.begin(), drawn_.end(), c), drawn_.end());
+  drawn_.insert(drawn_.begin(), c);
+}
+
+void Form::child_focused(ChildControl* c) { last_focus_ = c; }
+
+ChildControl* Form::child_of(HWND h) const {
+  for (ChildControl* c : children_)
+    if (c->handle() == h) return c;
+  return nullptr;
+}
+
+// --- Mouse ---------------------------------------------------------------------
 
 DrawnControl* Form::drawn_at(POINT p) const {
   for (auto it = drawn_.rbegin(); it != drawn_.rend(); ++it) {
@@ -408,43 +457,32 @@ void Form::mouse_left_form() {
   if (captured_ == nullptr) set_hot(nullptr);
 }
 
+// --- Painting ------------------------------------------------------------------
+
 void Form::paint(HDC dc) {
   RECT cr;
   GetClientRect(hwnd_, &cr);
   int w = cr.right, h = cr.bottom;
   if (w <= 0 || h <= 0) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
-  if (mem == nullptr || bmp == nullptr) {
-    if (bmp) DeleteObject(bmp);
-    if (mem) DeleteDC(mem);
-    throw Falha(L"Sem memória para pintar " + caption_);
+  MemoryDc mem(CreateCompatibleDC(dc));
+  Bitmap bmp(CreateCompatibleBitmap(dc, w, h));
+  if (!mem || !bmp) throw Falha(L"Sem memória para pintar " + caption_);
+  Selection with_bitmap(mem.get(), bmp.get());
+  {
+    Brush back(CreateSolidBrush(color_));
+    FillRect(mem.get(), &cr, back.get());
   }
-  HGDIOBJ old = SelectObject(mem, bmp);
-  HBRUSH back = CreateSolidBrush(color_);
-  FillRect(mem, &cr, back);
-  DeleteObject(back);
   for (DrawnControl* c : drawn_) {
     if (!c->visible()) continue;
     RECT r = c->bounds();
-    int saved = SaveDC(mem);
-    IntersectClipRect(mem, r.left, r.top, r.right, r.bottom);
-    try {
-      c->paint(mem);
-    } catch (...) {
-      RestoreDC(mem, saved);
-      SelectObject(mem, old);
-      DeleteObject(bmp);
-      DeleteDC(mem);
-      throw;
-    }
-    RestoreDC(mem, saved);
+    SavedDc saved(mem.get());
+    IntersectClipRect(mem.get(), r.left, r.top, r.right, r.bottom);
+    c->paint(mem.get());
   }
-  BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  BitBlt(dc, 0, 0, w, h, mem.get(), 0, 0, SRCCOPY);
 }
+
+// --- Messages ------------------------------------------------------------------
 
 LRESULT CALLBACK Form::dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE && t_creating != nullptr) {
@@ -457,29 +495,44 @@ LRESULT CALLBACK Form::dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   try {
     return self->handle_message(msg, wp, lp);
   } catch (const std::exception& e) {
-    self->log_handler_failure(L"mensagem", &e);
+    self->report_failure(L"mensagem", &e);
   } catch (...) {
-    self->log_handler_failure(L"mensagem", nullptr);
+    self->report_failure(L"mensagem", nullptr);
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT Form::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+  using Step = std::optional<LRESULT> (Form::*)(UINT, WPARAM, LPARAM);
+  static constexpr Step steps[] = {&Form::paint_message, &Form::mouse_message, &Form::key_message,
+                                   &Form::child_message, &Form::focus_message, &Form::close_message,
+                                   &Form::destroy_message};
+  for (Step step : steps)
+    if (std::optional<LRESULT> r = (this->*step)(msg, wp, lp)) return *r;
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+std::optional<LRESULT> Form::paint_message(UINT msg, WPARAM, LPARAM lp) {
   switch (msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      try {
-        paint(dc);
-      } catch (...) {
-        EndPaint(hwnd_, &ps);
-        throw;
-      }
-      EndPaint(hwnd_, &ps);
+      PaintDc dc(hwnd_);
+      paint(dc.get());
       return 0;
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_SIZE:
+      for (DrawnControl* c : drawn_)
+        if (auto* s = dynamic_cast<Shape*>(c); s != nullptr && s->fills_form())
+          s->set_bounds(0, 0, LOWORD(lp), HIWORD(lp));
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+  }
+  return std::nullopt;
+}
+
+std::optional<LRESULT> Form::mouse_message(UINT msg, WPARAM, LPARAM lp) {
+  switch (msg) {
     case WM_SETCURSOR:
       if (screen_cursor() != cursor_default) {
         SetCursor(screen_cursor_handle());
@@ -499,51 +552,58 @@ LRESULT Form::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lp) != hwnd_) captured_ = nullptr;
       return 0;
-    case WM_KEYDOWN:
-      if (focused_control() == nullptr) {
-        int key = static_cast<int>(wp);
-        run_handler(L"KeyDown", [&] { on_key_down(key); });
-      }
-      return 0;
+  }
+  return std::nullopt;
+}
+
+std::optional<LRESULT> Form::key_message(UINT msg, WPARAM wp, LPARAM) {
+  if (msg < WM_KEYFIRST || msg > WM_KEYLAST) return std::nullopt;
+  // A disabled form takes no key, nor Alt+F4 as a close request.
+  if (!enabled()) return 0;
+  if (msg != WM_KEYDOWN) return std::nullopt;
+  if (focused_control() == nullptr) {
+    int key = static_cast<int>(wp);
+    run_handler(L"KeyDown", [&] { on_key_down(key); });
+  }
+  return 0;
+}
+
+std::optional<LRESULT> Form::child_message(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
     case WM_COMMAND:
-      if (lp != 0) {
-        HWND from = reinterpret_cast<HWND>(lp);
-        for (ChildControl* c : children_)
-          if (c->handle() == from) {
-            int code = HIWORD(wp);
-            run_handler(L"Notificação", [&] { c->notified(code); });
-            break;
-          }
+      if (ChildControl* c = lp != 0 ? child_of(reinterpret_cast<HWND>(lp)) : nullptr) {
+        int code = HIWORD(wp);
+        run_handler(L"Notificação", [&] { c->notified(code); });
       }
       return 0;
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: {
-      HWND from = reinterpret_cast<HWND>(lp);
-      for (ChildControl* c : children_)
-        if (c->handle() == from) {
-          HBRUSH b = c->colors(reinterpret_cast<HDC>(wp));
-          if (b != nullptr) return reinterpret_cast<LRESULT>(b);
-          break;
-        }
+    case WM_CTLCOLORSTATIC:
+      if (ChildControl* c = child_of(reinterpret_cast<HWND>(lp)))
+        if (HBRUSH b = c->colors(reinterpret_cast<HDC>(wp))) return reinterpret_cast<LRESULT>(b);
       break;
-    }
+  }
+  return std::nullopt;
+}
+
+std::optional<LRESULT> Form::focus_message(UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
     case WM_ACTIVATE:
       if (LOWORD(wp) == WA_INACTIVE) {
         if (ChildControl* f = focused_control()) last_focus_ = f;
-      } else if (last_focus_ != nullptr && last_focus_->visible()) {
+      } else if (enabled() && last_focus_ != nullptr && last_focus_->visible()) {
         SetFocus(last_focus_->handle());
         return 0;
       }
       break;
     case WM_SETFOCUS:
-      if (last_focus_ != nullptr && last_focus_->visible()) SetFocus(last_focus_->handle());
+      if (enabled() && last_focus_ != nullptr && last_focus_->visible()) SetFocus(last_focus_->handle());
       return 0;
-    case WM_SIZE:
-      for (DrawnControl* c : drawn_)
-        if (auto* s = dynamic_cast<Shape*>(c); s != nullptr && s->fills_form())
-          s->set_bounds(0, 0, LOWORD(lp), HIWORD(lp));
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return 0;
+  }
+  return std::nullopt;
+}
+
+std::optional<LRESULT> Form::close_message(UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
     case WM_CLOSE:
       request_close_from_outside();
       return 0;
@@ -561,10 +621,16 @@ LRESULT Form::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENDSESSION:
       if (wp != 0) request_close_from_outside();
       return 0;
+  }
+  return std::nullopt;
+}
+
+std::optional<LRESULT> Form::destroy_message(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
     case WM_DESTROY:
       if (main_form_) {
         main_form_ = false;
-        internal::set_main_form(nullptr);
+        g_main_form = nullptr;
         terminate_application();
       }
       return 0;
@@ -576,7 +642,7 @@ LRESULT Form::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
       return DefWindowProcW(h, msg, wp, lp);
     }
   }
-  return DefWindowProcW(hwnd_, msg, wp, lp);
+  return std::nullopt;
 }
 
 }  // namespace ui

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "forms/recursos.h"
+#include "forms/janelas.h"
 #include "forms/testes/teste_janelas.h"
 #include "forms/ui/application.h"
-#include "forms/ui/control.h"
 #include "forms/ui/form.h"
 #include "foundation/falha.h"
 #include "foundation/teste_log.h"
@@ -35,7 +34,7 @@ protected:
 
 class Camada : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES); }
+  static void SetUpTestSuite() { Iniciar_Janelas(); }
   void SetUp() override { ui::reset_termination(); }
   void TearDown() override {
     Bombear(20);

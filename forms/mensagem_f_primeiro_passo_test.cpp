@@ -1,0 +1,74 @@
+// The message window's handlers catch their failures from their first step
+// on: the first allocation inside each one is made to fail, and the failure
+// must end in the handler's own error line, never reach the caller.
+// The program replaces the global allocation functions: alone in its binary.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "forms/janelas.h"
+#include "forms/mensagem_f.h"
+#include "forms/ui/form.h"
+#include "foundation/teste_log.h"
+
+namespace {
+// The next allocation fails once when armed; the tests run on one thread.
+bool falhar_a_proxima = false;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (falhar_a_proxima) {
+    falhar_a_proxima = false;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(Mensagem_PrimeiroPasso, FalhaNoPrimeiroPassoFicaNaLinhaDeErroDoHandler) {
+  Iniciar_Janelas();
+  // The main form comes first, as in the product: the message window is
+  // then an owned window that its clicks only hide.
+  ui::Form principal(L"Principal", 40, 40);
+  TfrmMensagem mensagem;
+  struct Caso {
+    const char* handler;
+    std::function<void()> chamar;
+  } casos[] = {
+      {"FormCreate", [&] { mensagem.FormCreate(); }},
+      {"imOkClick", [&] { mensagem.imOkClick(); }},
+      {"imSimClick", [&] { mensagem.imSimClick(); }},
+      {"imNaoClick", [&] { mensagem.imNaoClick(); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.handler);
+    LogIsolado iso;
+    bool escapou = false;
+    falhar_a_proxima = true;
+    try {
+      c.chamar();
+    } catch (...) {
+      escapou = true;
+    }
+    EXPECT_FALSE(falhar_a_proxima) << "no allocation was made";
+    falhar_a_proxima = false;
+    EXPECT_FALSE(escapou);
+    const std::string linha = std::string("**ERRO** Erro em TfrmMensagem::") + c.handler + " E.Message[";
+    EXPECT_NE(iso.log().find(linha), std::string::npos) << iso.log();
+    // Without the failure the handler writes its entry line.
+    iso.limpar();
+    c.chamar();
+    EXPECT_NE(iso.log().find(std::string("TfrmMensagem.") + c.handler), std::string::npos) << iso.log();
+  }
+  EXPECT_TRUE(IsWindow(principal.handle())) << "a click only hides the message window";
+}
+
+}  // namespace
