@@ -241,7 +241,7 @@ bool Fluxo_Instalacao::Usuario_Valido(const std::wstring& usuario_dado, const st
       operacao = L"VERIRERORI";
       resultado = true;
     }
-    Logar(L"FINAL result=" + std::wstring(instalacao_textos::Booleano(resultado)) + L" operacao[" + operacao +
+    Logar(L"FINAL result=" + Texto_Booleano(resultado) + L" operacao[" + operacao +
           L"] Usuario_Valido");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Usuario_Valido", e);

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "configuracao.h"
+#include "forms/janelas.h"
 #include "forms/mensagem_f.h"
 #include "forms/prin_f.h"
-#include "forms/recursos.h"
 #include "forms/testes/mensagens_fluxo.h"
 #include "forms/testes/modos_servidor.h"
 #include "forms/testes/respondedor.h"
@@ -40,7 +40,7 @@ protected:
     salvo_ko_ = EH_KO_U;
     static bool iniciada = false;
     if (!iniciada) {
-      ui::initialize_application(RECURSOS_FONTES, QUANTIDADE_FONTES);
+      Iniciar_Janelas();
       iniciada = true;
     }
     // The installer's own name and family: its requests go as the

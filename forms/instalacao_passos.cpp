@@ -5,6 +5,7 @@
 #include "forms/instalacao_fluxo.h"
 #include "forms/instalacao_textos.h"
 #include "foundation/arquivos.h"
+#include "foundation/caminho.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/deszipar.h"
 #include "foundation/eqo_tools_ud_aes.h"
@@ -20,20 +21,6 @@
 #include "webservices/eventos.h"
 
 namespace {
-using instalacao_textos::Booleano;
-
-std::wstring Nome_Do_Arquivo(const std::wstring& caminho) {
-  const size_t barra = caminho.find_last_of(L"\\/:");
-  return barra == std::wstring::npos ? caminho : caminho.substr(barra + 1);
-}
-
-std::wstring Trocar_Extensao(const std::wstring& arquivo, const std::wstring& extensao) {
-  const size_t ponto = arquivo.find_last_of(L'.');
-  const size_t barra = arquivo.find_last_of(L"\\/:");
-  if (ponto == std::wstring::npos || (barra != std::wstring::npos && ponto < barra)) return arquivo + extensao;
-  return arquivo.substr(0, ponto) + extensao;
-}
-
 void Apagar_Se_Existe(const std::wstring& arquivo, bool logar) {
   if (Existe_Arquivo(arquivo)) ApagarArquivo(arquivo, logar);
 }
@@ -151,7 +138,7 @@ bool Encerrar_Pacote(Janela_Do_Fluxo& janela, const Pacote& p, const std::wstrin
   if (falha.houve()) Mostrar_Erro(janela, falha.codigo, falha.motivo);
   Apagar_Se_Existe(p.exe_local, true);
   Apagar_Se_Existe(p.zip_local, true);
-  Logar(L"FINAL result=" + std::wstring(Booleano(resultado)) + L" " + passo);
+  Logar(L"FINAL result=" + Texto_Booleano(resultado) + L" " + passo);
   return resultado;
 }
 
@@ -165,7 +152,7 @@ void Parar_Servico_Se_Rodando(const std::wstring& servico) {
 }
 
 void Logar_Automatico(const std::wstring& servico) {
-  Logar(L"automatico=" + std::wstring(Booleano(Servico_Start_ssAutomatic(servico))) + L" em Instalar_srvTellurYvo");
+  Logar(L"automatico=" + Texto_Booleano(Servico_Start_ssAutomatic(servico)) + L" em Instalar_srvTellurYvo");
 }
 
 // A service from an earlier installation: stopped, set to start
@@ -213,7 +200,7 @@ bool Fluxo_Instalacao::Instalar_TellurYvo(const std::wstring& operacao_dada) {
       resultado = true;
       Instalar_Na_Pasta(operacao, resultado);
     }
-    Logar(L"FINAL result=" + std::wstring(Booleano(resultado)) + L" Instalar_TellurYvo");
+    Logar(L"FINAL result=" + Texto_Booleano(resultado) + L" Instalar_TellurYvo");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Instalar_TellurYvo", e);
   }
@@ -274,7 +261,7 @@ bool Fluxo_Instalacao::Instalar_TellurYvo_EXE(const std::wstring& operacao_dada)
     Logar(L"Instalar_TellurYvo_EXE");
     Falha_Do_Passo falha(resultado);
     const std::wstring operacao = AnsiLowerCase(operacao_dada);
-    const Pacote p(Nome_Do_Arquivo(Caminho_TELLURYVO_EXE()));
+    const Pacote p(Nome_Do_Caminho(Caminho_TELLURYVO_EXE()));
     Logar(L"fnExe[" + p.fnExe + L"] em Instalar_TellurYvo_EXE");
     Logar(L"fnZip[" + p.fnZip + L"] em Instalar_TellurYvo_EXE");
     Apagar_Se_Existe(p.exe_local, true);
@@ -303,7 +290,7 @@ bool Fluxo_Instalacao::Instalar_srvTellurYvo(const std::wstring& operacao_dada) 
     Logar(L"Instalar_srvTellurYvo");
     Falha_Do_Passo falha(resultado);
     const std::wstring operacao = AnsiLowerCase(operacao_dada);
-    const Pacote p(Nome_Do_Arquivo(NOME_SRVTELLURYVO_EXE_U));
+    const Pacote p(Nome_Do_Caminho(NOME_SRVTELLURYVO_EXE_U));
     Apagar_Se_Existe(p.exe_local, true);
     Apagar_Se_Existe(p.zip_local, true);
     const std::wstring servico = NomeDoServico(p.fnExe);

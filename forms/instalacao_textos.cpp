@@ -13,8 +13,6 @@ std::wstring Suporte(const std::wstring& solicite, const std::wstring& codigo) {
 const wchar_t* const NAO_E_POSSIVEL = L"N\u00E3o \u00E9 poss\u00EDvel realizar a instala\u00E7\u00E3o.";
 }  // namespace
 
-const wchar_t* Booleano(bool b) { return b ? L"TRUE" : L"FALSE"; }
-
 std::wstring Juntar_Linhas(std::initializer_list<std::wstring> linhas) {
   std::wstring r;
   bool primeira = true;

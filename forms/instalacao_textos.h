@@ -1,12 +1,10 @@
 // The user's messages of an installation, their lines joined by
-// QUEBRA_LINHA_U, and the TRUE/FALSE of the flow's log lines.
+// QUEBRA_LINHA_U.
 #pragma once
 #include <initializer_list>
 #include <string>
 
 namespace instalacao_textos {
-
-const wchar_t* Booleano(bool b);
 
 std::wstring Juntar_Linhas(std::initializer_list<std::wstring> linhas);
 

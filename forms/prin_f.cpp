@@ -38,7 +38,6 @@ std::vector<std::wstring> Parametros() {
   return todos;
 }
 
-const wchar_t* Bool_Texto(bool v) { return v ? L"TRUE" : L"FALSE"; }
 }  // namespace
 
 namespace prin_detalhe {
@@ -131,7 +130,7 @@ void TfrmPrin::FormCreate() {
     Preparar_Partida();
     Dispor_Fundo_E_Campos();
     Dispor_Progresso_E_Rotulos();
-    Logar(std::wstring(L"InitAES_uD_AES=") + Bool_Texto(InitAES_uD_AES()) + L" em FormCreate");
+    Logar(L"InitAES_uD_AES=" + Texto_Booleano(InitAES_uD_AES()) + L" em FormCreate");
     Logar(L"FINAL TfrmPrin.FormCreate");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em TfrmPrin::FormCreate", e);
@@ -175,13 +174,13 @@ void TfrmPrin::Preparar_Partida() {
     }
   }
 
-  GravarChaveTELLUR(L"EH_KO_U", Bool_Texto(EH_KO_U), true);
+  GravarChaveTELLUR(L"EH_KO_U", Texto_Booleano(EH_KO_U), true);
 
-  Logar(std::wstring(L"EH_KO_U=") + Bool_Texto(EH_KO_U) + L" em TfrmPrin::FormCreate");
-  Logar(std::wstring(L"EH_TELLURYVO_U=") + Bool_Texto(EH_TELLURYVO_U) + L" em TfrmPrin::FormCreate");
+  Logar(L"EH_KO_U=" + Texto_Booleano(EH_KO_U) + L" em TfrmPrin::FormCreate");
+  Logar(L"EH_TELLURYVO_U=" + Texto_Booleano(EH_TELLURYVO_U) + L" em TfrmPrin::FormCreate");
   Logar(L"FN_LOG_U[" + FN_LOG_U + L"] em TfrmPrin.FormCreate");
   Logar(L"EMPRESA_U[" + EMPRESA_U + L"] em TfrmPrin.FormCreate");
-  Logar(std::wstring(L"EH_INSTALADORTELLURYVO_U=") + Bool_Texto(EH_INSTALADORTELLURYVO_U) +
+  Logar(L"EH_INSTALADORTELLURYVO_U=" + Texto_Booleano(EH_INSTALADORTELLURYVO_U) +
         L" em TfrmPrin.FormCreate");
   Logar(L"TELLURYVO_Servidor_U()[" + TELLURYVO_Servidor_U() + L"] em TfrmPrin.FormCreate");
 }

@@ -7,6 +7,7 @@
 #include "forms/ui/gdiplus_flat.h"
 #include "forms/ui/owners.h"
 #include "foundation/falha.h"
+#include "foundation/recurso.h"
 
 namespace ui {
 namespace {
@@ -30,16 +31,6 @@ void check_win32(bool ok, const std::wstring& call) {
   if (!ok) throw FalhaWin32(call, GetLastError());
 }
 
-ResourceBytes resource_bytes(const wchar_t* name) {
-  HRSRC r = FindResourceW(nullptr, name, MAKEINTRESOURCEW(10) /*RT_RCDATA*/);
-  check_win32(r != nullptr, L"FindResourceW(" + std::wstring(name) + L")");
-  HGLOBAL g = LoadResource(nullptr, r);
-  const void* data = g != nullptr ? LockResource(g) : nullptr;
-  DWORD size = SizeofResource(nullptr, r);
-  if (data == nullptr || size == 0) throw Falha(L"Recurso vazio " + std::wstring(name));
-  return {data, size};
-}
-
 void initialize_application(const wchar_t* const* font_resources, int font_count) {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
   if (!InitCommonControlsEx(&icc)) throw Falha(L"InitCommonControlsEx falhou");
@@ -49,9 +40,9 @@ void initialize_application(const wchar_t* const* font_resources, int font_count
       throw Falha(L"GdiplusStartup falhou");
   }
   for (int i = 0; i < font_count; ++i) {
-    ResourceBytes font = resource_bytes(font_resources[i]);
+    const Dados_Do_Recurso font = Recurso_Binario(font_resources[i]);
     DWORD count = 0;
-    FontResource h(AddFontMemResourceEx(const_cast<void*>(font.data), font.size, nullptr, &count));
+    FontResource h(AddFontMemResourceEx(const_cast<void*>(font.dados), font.tamanho, nullptr, &count));
     if (!h) throw Falha(L"AddFontMemResourceEx falhou para " + std::wstring(font_resources[i]));
     g_fonts.push_back(std::move(h));
   }

@@ -45,12 +45,4 @@ void report_failure(const std::wstring& text, const std::exception* e);
 // none, GDI's and GDI+'s, throw Falha with their name.)
 void check_win32(bool ok, const std::wstring& call);
 
-// The bytes of an RCDATA resource of the executable, which live as long as
-// the program. Throws Falha when it is missing or empty.
-struct ResourceBytes {
-  const void* data;
-  DWORD size;
-};
-ResourceBytes resource_bytes(const wchar_t* name);
-
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "forms/ui/application.h"
 #include "forms/ui/gdiplus_flat.h"
 #include "foundation/falha.h"
+#include "foundation/recurso.h"
 
 namespace ui {
 namespace gp = Gdiplus::DllExports;
@@ -86,11 +87,11 @@ void Shape::paint(HDC dc) {
 namespace {
 // Decoded once, into a premultiplied bitmap of our own: the stream can then go.
 GpBitmapOwner load_png(const wchar_t* name) {
-  ResourceBytes png = resource_bytes(name);
-  GlobalMemory mem(GlobalAlloc(GMEM_MOVEABLE, png.size));
+  const Dados_Do_Recurso png = Recurso_Binario(name);
+  GlobalMemory mem(GlobalAlloc(GMEM_MOVEABLE, png.tamanho));
   check_win32(mem.valid(), L"GlobalAlloc");
   void* p = GlobalLock(mem.get());
-  std::memcpy(p, png.data, png.size);
+  std::memcpy(p, png.dados, png.tamanho);
   GlobalUnlock(mem.get());
   Stream stream;
   if (FAILED(CreateStreamOnHGlobal(mem.get(), TRUE, stream.put())))
