@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,12 +74,7 @@ protected:
   std::wstring log() const { return Texto_De_UTF8(iso_.log()); }
   bool Tem_Linha(const std::wstring& texto) const { return Contem(log(), L" " + texto + L"\r\n"); }
   // How many lines are exactly the text (after the time and process id).
-  size_t Vezes(const std::wstring& texto) const {
-    const std::wstring l = log(), linha = L" " + std::to_wstring(GetCurrentProcessId()) + L" " + texto + L"\r\n";
-    size_t n = 0;
-    for (size_t i = l.find(linha); i != std::wstring::npos; i = l.find(linha, i + 1)) ++n;
-    return n;
-  }
+  size_t Vezes(const std::wstring& texto) const { return Vezes_No_Log(log(), texto); }
   std::wstring Chave(const std::wstring& nome) const { return LerChaveTELLUR2(nome, L"<nada>"); }
 
   // The window back in the idle state, open, after a run that raised nothing.
@@ -202,18 +198,14 @@ class GravadoInstalacao : public Gravado {
 protected:
   void SetUp() override {
     Gravado::SetUp();
-    salvo_programa_ = DIR_PROGRAMA_U;
-    salvo_servico_ = CAMINHO_SRVTELLURYVO_EXE_U;
-    DIR_PROGRAMA_U = DIR_PROGRAM_FILES_TELLUR_U();
-    CAMINHO_SRVTELLURYVO_EXE_U = DIR_PROGRAMA_U + NOME_SRVTELLURYVO_EXE_U;
+    programas_.emplace();
   }
   void TearDown() override {
     prin_detalhe::Usar_Parametros_Do_Processo();
-    DIR_PROGRAMA_U = salvo_programa_;
-    CAMINHO_SRVTELLURYVO_EXE_U = salvo_servico_;
+    programas_.reset();
     Gravado::TearDown();
   }
-  std::wstring salvo_programa_, salvo_servico_;
+  std::optional<Programas_No_Program_Files> programas_;
 };
 
 // The setup folder comes from the launch parameters the window uses.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,12 +77,7 @@ protected:
   std::wstring log() const { return Texto_De_UTF8(iso_.log()); }
   bool Tem_Linha(const std::wstring& texto) const { return Contem(log(), L" " + texto + L"\r\n"); }
   // How many lines are exactly the text (after the time and process id).
-  size_t Vezes(const std::wstring& texto) const {
-    const std::wstring l = log(), linha = L" " + std::to_wstring(GetCurrentProcessId()) + L" " + texto + L"\r\n";
-    size_t n = 0;
-    for (size_t i = l.find(linha); i != std::wstring::npos; i = l.find(linha, i + 1)) ++n;
-    return n;
-  }
+  size_t Vezes(const std::wstring& texto) const { return Vezes_No_Log(log(), texto); }
   size_t Posicao(const std::wstring& texto) const { return log().find(L" " + texto + L"\r\n"); }
 
   // The texts the message window showed, in order, lines joined by "\n".
@@ -409,15 +405,10 @@ class Instalacao : public Fluxo {
 protected:
   void SetUp() override {
     Fluxo::SetUp();
-    // Where the installer itself (of the agent family) puts the programs.
-    salvo_programa_ = DIR_PROGRAMA_U;
-    salvo_servico_ = CAMINHO_SRVTELLURYVO_EXE_U;
-    DIR_PROGRAMA_U = DIR_PROGRAM_FILES_TELLUR_U();
-    CAMINHO_SRVTELLURYVO_EXE_U = DIR_PROGRAMA_U + NOME_SRVTELLURYVO_EXE_U;
+    programas_.emplace();
   }
   void TearDown() override {
-    DIR_PROGRAMA_U = salvo_programa_;
-    CAMINHO_SRVTELLURYVO_EXE_U = salvo_servico_;
+    programas_.reset();
     Fluxo::TearDown();
   }
   void Nova_Janela() {
@@ -428,7 +419,7 @@ protected:
     ui::reset_termination();
     iso_.limpar();
   }
-  std::wstring salvo_programa_, salvo_servico_;
+  std::optional<Programas_No_Program_Files> programas_;
 };
 
 TEST_F(Instalacao, CompletaEDepoisJaInstalado) {

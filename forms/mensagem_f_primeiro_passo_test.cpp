@@ -13,23 +13,8 @@
 #include "forms/janelas.h"
 #include "forms/mensagem_f.h"
 #include "forms/ui/form.h"
+#include "foundation/teste_falha_alocacao.h"
 #include "foundation/teste_log.h"
-
-namespace {
-// The next allocation fails once when armed; the tests run on one thread.
-bool falhar_a_proxima = false;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (falhar_a_proxima) {
-    falhar_a_proxima = false;
-    throw std::bad_alloc();
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -5,7 +5,36 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "foundation/globais.h"
+
+// How many whole lines of this process in the log `log` read `texto`.
+inline size_t Vezes_No_Log(const std::wstring& log, const std::wstring& texto) {
+  const std::wstring linha = L" " + std::to_wstring(GetCurrentProcessId()) + L" " + texto + L"\r\n";
+  size_t n = 0;
+  for (size_t i = log.find(linha); i != std::wstring::npos; i = log.find(linha, i + 1)) ++n;
+  return n;
+}
+
+// While it lives, the programs go where the installer itself (of the agent
+// family) puts them, under Program Files.
+class Programas_No_Program_Files {
+public:
+  Programas_No_Program_Files() : programa_(DIR_PROGRAMA_U), servico_(CAMINHO_SRVTELLURYVO_EXE_U) {
+    DIR_PROGRAMA_U = DIR_PROGRAM_FILES_TELLUR_U();
+    CAMINHO_SRVTELLURYVO_EXE_U = DIR_PROGRAMA_U + NOME_SRVTELLURYVO_EXE_U;
+  }
+  ~Programas_No_Program_Files() {
+    DIR_PROGRAMA_U = programa_;
+    CAMINHO_SRVTELLURYVO_EXE_U = servico_;
+  }
+  Programas_No_Program_Files(const Programas_No_Program_Files&) = delete;
+  Programas_No_Program_Files& operator=(const Programas_No_Program_Files&) = delete;
+
+private:
+  std::wstring programa_, servico_;
+};
 
 inline std::wstring Juntar(std::initializer_list<std::wstring> linhas) {
   std::wstring r;
