@@ -11,6 +11,8 @@ import os
 import re
 import sys
 
+import relato
+
 # What the code of each folder of the table may include besides its own
 # folder: a folder or a single file. A file belongs to the longest folder of
 # the table that holds it; a top-level folder missing from the table may
@@ -147,15 +149,8 @@ def verificar(raiz):
 
 
 def main():
-    raiz = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    erros = verificar(raiz)
-    for e in erros:
-        print("FAIL: " + e)
-    if erros:
-        print(f"{len(erros)} include(s) point up or sideways, or go round")
-        return 1
-    print("OK: every include points down")
-    return 0
+    return relato.rodar(verificar, lambda raiz: "OK: every include points down",
+                        lambda erros: f"{len(erros)} include(s) point up or sideways, or go round")
 
 
 if __name__ == "__main__":

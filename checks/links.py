@@ -16,6 +16,8 @@ import re
 import sys
 import unicodedata
 
+import relato
+
 IGNORADAS = {"build"}
 LINK = re.compile(r"!?\[(?:[^\]\\]|\\.)*\]\(\s*<?([^)\s>]*)>?(?:\s+\"[^\"]*\")?\s*\)")
 REFERENCIA = re.compile(r"^\s{0,3}\[[^\]]+\]:\s*<?(\S+?)>?(?:\s+.*)?$")
@@ -113,14 +115,7 @@ def verificar(raiz):
 
 
 def main():
-    raiz = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    erros = verificar(raiz)
-    for e in erros:
-        print("FAIL: " + e)
-    if erros:
-        return 1
-    print("OK: every relative link and every Markdown file named resolves")
-    return 0
+    return relato.rodar(verificar, lambda raiz: "OK: every relative link and every Markdown file named resolves")
 
 
 if __name__ == "__main__":

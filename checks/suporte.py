@@ -19,6 +19,8 @@ import os
 import re
 import sys
 
+import relato
+
 PASTAS = ("forms", "webservices", "services", "foundation")
 EXTENSOES = (".h", ".hpp", ".c", ".cc", ".cpp")
 TESTE_ARQUIVO = re.compile(r"(_test\.|^teste_|_de_teste\.|^fuzz_)")
@@ -131,14 +133,8 @@ def verificar(raiz):
 
 
 def main():
-    raiz = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    erros = verificar(raiz)
-    for e in erros:
-        print("FAIL: " + e)
-    if erros:
-        return 1
-    print(f"OK: the {len(codigos_das_fontes(raiz))} support codes of the sources have one row each in {REFERENCIA}")
-    return 0
+    return relato.rodar(verificar, lambda raiz: f"OK: the {len(codigos_das_fontes(raiz))} support codes of the sources "
+                        f"have one row each in {REFERENCIA}")
 
 
 if __name__ == "__main__":
