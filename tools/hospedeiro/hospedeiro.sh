@@ -123,7 +123,17 @@ dentro() {
     wineserver -p </dev/null >/dev/null 2>&1 || falha "wineserver"
     # The session (wineboot, services, devices) starts here, not inside the
     # command's first program, and its processes keep no output of ours.
-    wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1 || falha "the Wine session did not start"
+    if [ "$tela" = 1 ]; then
+      # With a display, by the desktop's keeper, which stays to the end.
+      local guarda=$build/bin/tools/sessao_hospedeiro.exe
+      [ -f "$guarda" ] || falha "no $guarda (build the tree)"
+      wine64 "$guarda" </dev/null >"$run/sessao" 2>&1 &
+      guarda=$!
+      while ! grep -q "^pronta" "$run/sessao" 2>/dev/null && kill -0 "$guarda" 2>/dev/null; do sleep 0.1; done
+      grep -q "^pronta" "$run/sessao" || falha "the Wine desktop did not start: $(cat "$run/sessao")"
+    else
+      wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1 || falha "the Wine session did not start"
+    fi
   else
     # No prefix asked for: Wine must fail rather than make one in ~/.wine.
     : > "$run/sem-prefixo"
@@ -281,7 +291,7 @@ done
 run=$(mktemp -d "$base/run.XXXXXX") || falha "cannot make a host folder in $base"
 mkdir -p "$run/dados"
 cwd=$PWD
-declare -p nome macs hosts servidores portas wine ca tela tls modelo camada_ca cwd raiz > "$run/config"
+declare -p build nome macs hosts servidores portas wine ca tela tls modelo camada_ca cwd raiz > "$run/config"
 echo $$ > "$run/pid"   # last: a folder with a pid file is complete
 
 # exec: when the runner is killed (a test time-out), unshare is what dies,
