@@ -34,7 +34,10 @@ ajuda_ruim() { echo "hospedeiro: $* (see --help)" >&2; exit 2; }
 
 ty_wine_vars() {
   export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
-  export WINEDLLOVERRIDES="mscoree,mshtml=" PATH="/usr/lib/wine:$PATH"
+  # No menu builder: at a session's start it makes a desktop that closes
+  # again a moment later, and a program whose first window falls into that
+  # close gets no display driver (no window, exit code 0).
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" PATH="/usr/lib/wine:$PATH"
 }
 
 # ---------------------------------------------------------------- inside
@@ -106,7 +109,7 @@ dentro() {
     mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || falha "X socket folder"
     Xvfb -displayfd 7 -nolock -screen 0 1024x768x24 -nolisten tcp 7>"$run/display" </dev/null >/dev/null 2>&1 &
     xvfb=$!
-    for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
+    while [ ! -s "$run/display" ] && kill -0 "$xvfb" 2>/dev/null; do sleep 0.1; done
     [ -s "$run/display" ] || falha "the X display did not start"
     DISPLAY=":$(tr -d '[:space:]' < "$run/display")"
     export DISPLAY
@@ -126,6 +129,19 @@ dentro() {
     fi
     ty_wine_vars "$run/prefixo"
     wineserver -p </dev/null >/dev/null 2>&1 || falha "wineserver"
+    # The session (wineboot, services, devices) starts here, not inside the
+    # command's first program, and its processes keep no output of ours.
+    if [ "$tela" = 1 ]; then
+      # With a display, by the desktop's keeper, which stays to the end.
+      local guarda=$build/bin/tools/sessao_hospedeiro.exe
+      [ -f "$guarda" ] || falha "no $guarda (build the tree)"
+      wine64 "$guarda" </dev/null >"$run/sessao" 2>&1 &
+      guarda=$!
+      while ! grep -q "^pronta" "$run/sessao" 2>/dev/null && kill -0 "$guarda" 2>/dev/null; do sleep 0.1; done
+      grep -q "^pronta" "$run/sessao" || falha "the Wine desktop did not start: $(cat "$run/sessao")"
+    else
+      wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1 || falha "the Wine session did not start"
+    fi
   else
     # No prefix asked for: Wine must fail rather than make one in ~/.wine.
     : > "$run/sem-prefixo"
@@ -289,7 +305,7 @@ done
 run=$(mktemp -d "$base/run.XXXXXX") || falha "cannot make a host folder in $base"
 mkdir -p "$run/dados"
 cwd=$PWD
-declare -p nome macs hosts servidores portas wine ca tela tls modelo camada_ca cwd raiz > "$run/config"
+declare -p build nome macs hosts servidores portas wine ca tela tls modelo camada_ca cwd raiz > "$run/config"
 echo $$ > "$run/pid"   # last: a folder with a pid file is complete
 
 # exec: when the runner is killed (a test time-out), unshare is what dies,

@@ -16,7 +16,6 @@ its top 79 pixels above the window's bottom.
 import os
 import re
 import subprocess
-import sys
 import time
 
 JANELA = "Instalador"
@@ -126,19 +125,6 @@ class Condutor:
 
     # ------------------------------------------------------------ run
     def iniciar(self, parametros, espera=40):
-        # Seen once in many runs: the installer ending at once with 0 before
-        # any window. Its log is shown, and it is started once more, so that
-        # the case still tests what it is about.
-        for tentativa in (1, 2):
-            try:
-                return self._iniciar(parametros, espera)
-            except FalhaConducao as e:
-                if tentativa == 2 or self.processo.poll() is None:
-                    raise
-                linhas = ler_log(self.caminho_log)[self.inicio_log:]
-                sys.stderr.write("%s; its log:\n%s\nstarting it once more\n" % (e, "\n".join(linhas[-20:])))
-
-    def _iniciar(self, parametros, espera):
         self.inicio_log = len(ler_log(self.caminho_log))
         self.processo = subprocess.Popen(["wine64", self.instalador, *parametros],
                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -153,7 +139,8 @@ class Condutor:
                 time.sleep(0.5)
                 return self.janela
             if self.processo.poll() is not None:
-                raise FalhaConducao("the installer ended (%s) before its window showed" % self.processo.returncode)
+                raise FalhaConducao("the installer ended (%s) before its window showed; its log:\n%s" % (
+                    self.processo.returncode, "\n".join(self.novas()[-20:])))
             time.sleep(0.1)
         raise FalhaConducao("no window \"%s\" after %d s" % (JANELA, espera))
 
