@@ -43,7 +43,7 @@ b=build/win64
 echo "=== building what is missing ($b)"
 mkdir -p "$b"
 cmake --preset win64 >"$b.configure.log" 2>&1 || { cat "$b.configure.log"; exit 1; }
-cmake --build --preset win64 -j "${JOBS:-$(nproc)}" --target InstaladorTellurYvo cifrador sonda_instalacao agente_fixtures ty_tls \
+cmake --build --preset win64 -j "${JOBS:-$(nproc)}" --target InstaladorTellurYvo cifrador sonda_instalacao agente_fixtures ty_tls sessao_hospedeiro \
   >"$b.build.log" 2>&1 || { tail -n 40 "$b.build.log"; exit 1; }
 
 capturas=$PWD/$b/instalacao/capturas
