@@ -130,33 +130,18 @@ int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, boo
   return resultado;
 }
 
-void TfrmMensagem::imOkClick() {
-  try {
-    Logar(L"TfrmMensagem.imOkClick");
-    Resultado = ui::result_ok;
-    close();
-  } catch (const std::exception& e) {
-    Logar_Excecao(L"Erro em TfrmMensagem::imOkClick", e);
-  }
-}
+void TfrmMensagem::imOkClick() { Fechar_Com(L"imOkClick", ui::result_ok); }
+void TfrmMensagem::imSimClick() { Fechar_Com(L"imSimClick", ui::result_yes); }
+void TfrmMensagem::imNaoClick() { Fechar_Com(L"imNaoClick", ui::result_no); }
 
-void TfrmMensagem::imSimClick() {
+// A click on one of the images: its line, the window's result, the close.
+void TfrmMensagem::Fechar_Com(const wchar_t* clique, int resultado) {
   try {
-    Logar(L"TfrmMensagem.imSimClick");
-    Resultado = ui::result_yes;
+    Logar(L"TfrmMensagem." + std::wstring(clique));
+    Resultado = resultado;
     close();
   } catch (const std::exception& e) {
-    Logar_Excecao(L"Erro em TfrmMensagem::imSimClick", e);
-  }
-}
-
-void TfrmMensagem::imNaoClick() {
-  try {
-    Logar(L"TfrmMensagem.imNaoClick");
-    Resultado = ui::result_no;
-    close();
-  } catch (const std::exception& e) {
-    Logar_Excecao(L"Erro em TfrmMensagem::imNaoClick", e);
+    Logar_Excecao(L"Erro em TfrmMensagem::" + std::wstring(clique), e);
   }
 }
 

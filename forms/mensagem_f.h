@@ -39,6 +39,7 @@ protected:
   void on_key_down(int key) override;
 
 private:
+  void Fechar_Com(const wchar_t* clique, int resultado);
   ui::FormDrag Arraste;
   int Resultado = ui::result_cancel;
 };
