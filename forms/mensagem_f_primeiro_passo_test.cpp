@@ -36,16 +36,9 @@ TEST(Mensagem_PrimeiroPasso, FalhaNoPrimeiroPassoFicaNaLinhaDeErroDoHandler) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.handler);
     LogIsolado iso;
-    bool escapou = false;
-    falhar_a_proxima = true;
-    try {
-      c.chamar();
-    } catch (...) {
-      escapou = true;
-    }
-    EXPECT_FALSE(falhar_a_proxima) << "no allocation was made";
-    falhar_a_proxima = false;
-    EXPECT_FALSE(escapou);
+    const Efeito_Da_Falha efeito = Chamar_Com_Falha_Na_Primeira(c.chamar);
+    EXPECT_TRUE(efeito.alocou) << "no allocation was made";
+    EXPECT_FALSE(efeito.escapou);
     const std::string linha = std::string("**ERRO** Erro em TfrmMensagem::") + c.handler + " E.Message[";
     EXPECT_NE(iso.log().find(linha), std::string::npos) << iso.log();
     // Without the failure the handler writes its entry line.

@@ -55,16 +55,9 @@ TEST(PrimeiroPasso, FalhaNoPrimeiroPassoFicaNaLinhaDeErroDaRotina) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.rotina);
     LogIsolado iso;
-    bool escapou = false;
-    falhar_a_proxima = true;
-    try {
-      c.chamar();
-    } catch (...) {
-      escapou = true;
-    }
-    EXPECT_FALSE(falhar_a_proxima) << "no allocation was made";
-    falhar_a_proxima = false;
-    EXPECT_FALSE(escapou);
+    const Efeito_Da_Falha efeito = Chamar_Com_Falha_Na_Primeira(c.chamar);
+    EXPECT_TRUE(efeito.alocou) << "no allocation was made";
+    EXPECT_FALSE(efeito.escapou);
     const std::string log = iso.log();
     EXPECT_NE(log.find(" " + c.linha), std::string::npos) << log;
     EXPECT_NE(iso.erros().find(c.linha), std::string::npos);
