@@ -203,6 +203,37 @@ TEST_F(Janela_Mensagem, DonaEAJanelaDoCentroESempreNaFrente) {
   }
 }
 
+// A field's hint still showing when a message comes (the mouse rests on the
+// password field while the installation runs) is a topmost window above
+// everything; the message must come up in front of the main window all the
+// same, on the screen and not only in the window list.
+TEST_F(Janela_Mensagem, NaFrenteComADicaDeUmCampoNaTela) {
+  // The main window over the hidden message, as after the click.
+  SetWindowPos(prin->handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  Bombear(50);
+  HWND dica = nullptr;
+  auto dica_visivel = [&] {
+    for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w != nullptr;
+         w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
+      if (GetWindow(w, GW_OWNER) == prin->handle() && IsWindowVisible(w)) dica = w;
+    return dica != nullptr;
+  };
+  RECT senha = Retangulo_No_Form(prin->edSenha_TellurYvo.handle());
+  POINT campo = Na_Tela(*prin, (senha.left + senha.right) / 2, (senha.top + senha.bottom) / 2);
+  Mover_Mouse(campo.x, campo.y);
+  ASSERT_TRUE(Esperar_Ate(dica_visivel, 5000)) << "the password field's hint did not show";
+  prin->set_enabled(false);
+  ASSERT_TRUE(IsWindowVisible(dica)) << "the hint was gone before the message came";
+  bool superficie = false;
+  Mostrar(L"Na frente da dica", false, [&] {
+    POINT p{mensagem->left() + 30, mensagem->top() + 150};
+    superficie = Esperar_Ate([&] { return Pixel_Da_Tela(p.x, p.y) == LARANJA; });
+    PostMessageW(mensagem->handle(), WM_KEYDOWN, VK_RETURN, 0);
+  });
+  prin->set_enabled(true);
+  EXPECT_TRUE(superficie) << "the screen shows the message's surface, not the main window";
+}
+
 TEST_F(Janela_Mensagem, TeclasEResultados) {
   struct Caso {
     const char* nome;

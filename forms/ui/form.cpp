@@ -47,6 +47,17 @@ BOOL CALLBACK disable_other(HWND w, LPARAM lp) {
   return TRUE;
 }
 
+// To the front, on the screen too. Under Wine the X window is raised only
+// when no visible window stands above it in the window list, and a topmost
+// one (a field's hint still showing) always does, so the window stayed under
+// the one it was meant to cover: passing through the topmost band raises it
+// past them all, and leaving the band keeps it an ordinary window.
+void bring_to_front(HWND h) {
+  constexpr UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, flags);
+  SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+}
+
 RECT window_rect(HWND h) {
   RECT r{};
   if (h != nullptr) GetWindowRect(h, &r);
@@ -270,9 +281,8 @@ int Form::show_modal() {
       if (before != nullptr && IsWindow(before) && IsWindowVisible(before)) SetActiveWindow(before);
     }
   } restore{*this, ctx, before};
+  bring_to_front(hwnd_);
   ShowWindow(hwnd_, SW_SHOW);
-  // In front of its owner every time, whatever the window system did.
-  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(hwnd_);
   SetActiveWindow(hwnd_);
   ChildControl* first = first_tab_stop();

@@ -8,9 +8,10 @@
 // repaint_now() (paints the form and its children at once). A disabled form
 // takes no keys: no control of it keeps the focus meanwhile, and keys still
 // queued when it is enabled again are dropped.
-// Modal: show_modal() disables the other windows of the thread, runs a local
-// message loop until the form closes and returns the modal result; a close
-// from outside, or the end of the application, gives result_cancel.
+// Modal: show_modal() disables the other windows of the thread, brings the
+// form to the front (on the screen too, whatever hint is showing), runs a
+// local message loop until the form closes and returns the modal result; a
+// close from outside, or the end of the application, gives result_cancel.
 // Busy guard: while one of its event handlers runs, a close request from
 // outside (WM_CLOSE, the end of the session) waits until the handler has
 // returned; close() called by a handler runs on_close() at once and destroys
