@@ -348,9 +348,8 @@ TEST_F(Janela_Mensagem, ArrastaPelaSuperficieENaoPelaLinhaDoRelogio) {
 TEST_F(Janela_Mensagem, CoresDaTela) {
   COLORREF superficie = 0, borda = 0, canto = 0, canto_inf = 0;
   Mostrar(L"Cores", false, [&] {
-    Bombear(200);
     int l = mensagem->left(), t = mensagem->top(), w = mensagem->width(), h = mensagem->height();
-    superficie = Pixel_Da_Tela(l + 30, t + 150);
+    Esperar_Ate([&] { return (superficie = Pixel_Da_Tela(l + 30, t + 150)) == LARANJA; });
     borda = Pixel_Da_Tela(l + 2, t + h / 2);
     canto = Pixel_Da_Tela(l + 1, t + 1);
     canto_inf = Pixel_Da_Tela(l + w - 2, t + h - 2);

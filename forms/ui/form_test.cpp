@@ -152,14 +152,13 @@ TEST_F(Camada, CorChaveTransparenteDeVerdade) {
   f.set_transparent_color(RGB(0, 255, 0), true);
   f.fundo.set_pen_width(0);
   f.show();
-  Bombear(200);
+  EXPECT_TRUE(Esperar_Ate([&] { return Pixel_Da_Tela(f.left() + 100, f.top() + 60) == RGB(10, 20, 30); }));
   COLORREF chave = 0;
   BYTE alfa = 0;
   DWORD flags = 0;
   ASSERT_TRUE(GetLayeredWindowAttributes(f.handle(), &chave, &alfa, &flags));
   EXPECT_EQ(chave, RGB(0, 255, 0));
   EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
-  EXPECT_EQ(Pixel_Da_Tela(f.left() + 100, f.top() + 60), RGB(10, 20, 30));
   EXPECT_NE(Pixel_Da_Tela(f.left() + 1, f.top() + 1), RGB(0, 255, 0)) << "the lime corner is see-through";
 }
 
