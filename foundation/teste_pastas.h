@@ -39,17 +39,17 @@ bool Ate(F cond) {
   return true;
 }
 
-// Under Wine: a Unix program, started with no handle to wait on.
+// Under Wine: a Unix program, started with no handle to wait on. Wine makes
+// no Windows process for it and fills the process information with whatever
+// its stack held: those values are no handles of ours, and closing them
+// closed others of this process (the test framework's thread watcher).
 inline bool Rodar_Unix(const std::wstring& programa, const std::wstring& argumentos) {
   std::wstring linha = L"\"" + programa + L"\" " + argumentos;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW((L"Z:" + programa).c_str(), linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return false;
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
-  return true;
+  return CreateProcessW((L"Z:" + programa).c_str(), linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi) != FALSE;
 }
 
 inline std::wstring Unix(const std::wstring& caminho) {  // quoted
