@@ -203,9 +203,9 @@ TEST_F(Janela_Mensagem, DonaEAJanelaDoCentroESempreNaFrente) {
   }
 }
 
-// A field's hint still showing when a message comes (the mouse rests on the
-// password field while the installation runs) is a topmost window above
-// everything; the message must come up in front of the main window all the
+// A field's hint still showing when a message comes (the password field's,
+// left up from typing when the click starts the installation) is a topmost
+// window; the message must come up in front of the main window all the
 // same, on the screen and not only in the window list.
 TEST_F(Janela_Mensagem, NaFrenteComADicaDeUmCampoNaTela) {
   // The main window over the hidden message, as after the click.
