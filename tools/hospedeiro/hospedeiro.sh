@@ -55,7 +55,8 @@ mostrar_servidores() {
   local s
   for s in "${!servidores[@]}"; do
     echo "--- server $s: $(sem_segredos "${servidores[$s]}")" >&2
-    tail -n 40 "$run/servidor-$s.log" >&2
+    if [ -f "$run/servidor-$s.log" ]; then tail -n 40 "$run/servidor-$s.log" >&2
+    else echo "(not started)" >&2; fi
   done
 }
 
@@ -131,16 +132,20 @@ dentro() {
     wineserver -p </dev/null >/dev/null 2>&1 || falha "wineserver"
     # The session (wineboot, services, devices) starts here, not inside the
     # command's first program, and its processes keep no output of ours.
+    # Wine's own errors go to the session's file: a failed start shows them.
+    local depuracao=$WINEDEBUG
+    [ "$depuracao" = -all ] && depuracao=-all,err+all
     if [ "$tela" = 1 ]; then
       # With a display, by the desktop's keeper, which stays to the end.
       local guarda=$build/bin/tools/sessao_hospedeiro.exe
       [ -f "$guarda" ] || falha "no $guarda (build the tree)"
-      wine64 "$guarda" </dev/null >"$run/sessao" 2>&1 &
+      WINEDEBUG=$depuracao wine64 "$guarda" </dev/null >"$run/sessao" 2>&1 &
       guarda=$!
       while ! grep -q "^pronta" "$run/sessao" 2>/dev/null && kill -0 "$guarda" 2>/dev/null; do sleep 0.1; done
-      grep -q "^pronta" "$run/sessao" || falha "the Wine desktop did not start: $(cat "$run/sessao")"
+      grep -q "^pronta" "$run/sessao" || falha "the Wine desktop did not start: $(tail -n 20 "$run/sessao")"
     else
-      wine64 cmd /c exit 0 </dev/null >/dev/null 2>&1 || falha "the Wine session did not start"
+      WINEDEBUG=$depuracao wine64 cmd /c exit 0 </dev/null >"$run/sessao" 2>&1 ||
+        falha "the Wine session did not start (exit $?): $(tail -n 20 "$run/sessao")"
     fi
   else
     # No prefix asked for: Wine must fail rather than make one in ~/.wine.
@@ -306,7 +311,9 @@ run=$(mktemp -d "$base/run.XXXXXX") || falha "cannot make a host folder in $base
 mkdir -p "$run/dados"
 cwd=$PWD
 declare -p build nome macs hosts servidores portas wine ca tela tls modelo camada_ca cwd raiz > "$run/config"
-echo $$ > "$run/pid"   # last: a folder with a pid file is complete
+# Last, and whole at once: a sweep that read an empty pid file would take
+# this live host for a dead one.
+echo $$ > "$run/pid.novo" && mv "$run/pid.novo" "$run/pid"
 
 # exec: when the runner is killed (a test time-out), unshare is what dies,
 # and the host with everything in it goes at once; its folder is swept later.
