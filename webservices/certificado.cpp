@@ -61,24 +61,52 @@ std::wstring Regra_Chave(const CERT_INFO& info) {
   return L"chave RSA de " + std::to_wstring(bits) + L" bits, menos que " + std::to_wstring(MINIMO_BITS_RSA);
 }
 
-// A CA's certificate is for signing others, never a server's own.
+// Each extension may appear once; with two copies, which one a reader
+// takes decides what the certificate says.
+std::wstring Regra_Repetidas(const CERT_INFO& info) {
+  for (DWORD i = 0; i < info.cExtension; ++i) {
+    const char* oid = info.rgExtension[i].pszObjId;
+    if (oid == nullptr) continue;
+    for (DWORD j = 0; j < i; ++j)
+      if (info.rgExtension[j].pszObjId != nullptr && std::strcmp(info.rgExtension[j].pszObjId, oid) == 0)
+        return L"extens\u00E3o " + Texto(oid) + L" repetida: certificado malformado";
+  }
+  return {};
+}
+
+const CERT_EXTENSION* Extensao(const CERT_INFO& info, const char* oid) {
+  return CertFindExtension(oid, info.cExtension, const_cast<CERT_EXTENSION*>(info.rgExtension));
+}
+
+// A CA's certificate is for signing others, never a server's own; the
+// obsolete basic constraints (2.5.29.10) say so by the subject type.
 std::wstring Regra_Autoridade(const CERT_INFO& info) {
-  const CERT_EXTENSION* ext =
-      CertFindExtension(szOID_BASIC_CONSTRAINTS2, info.cExtension, const_cast<CERT_EXTENSION*>(info.rgExtension));
-  if (ext == nullptr) return {};
-  CERT_BASIC_CONSTRAINTS2_INFO restricoes{};
-  DWORD tamanho = sizeof restricoes;
-  if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_BASIC_CONSTRAINTS2, ext->Value.pbData,
-                           ext->Value.cbData, 0, nullptr, &restricoes, &tamanho))
-    return L"restri\u00E7\u00F5es b\u00E1sicas (basicConstraints) ileg\u00EDveis";
-  if (restricoes.fCA)
-    return L"certificado de autoridade certificadora (basicConstraints CA:TRUE) como certificado do servidor";
+  if (const CERT_EXTENSION* ext = Extensao(info, szOID_BASIC_CONSTRAINTS2)) {
+    CERT_BASIC_CONSTRAINTS2_INFO restricoes{};
+    DWORD tamanho = sizeof restricoes;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_BASIC_CONSTRAINTS2, ext->Value.pbData,
+                             ext->Value.cbData, 0, nullptr, &restricoes, &tamanho))
+      return L"restri\u00E7\u00F5es b\u00E1sicas (basicConstraints) ileg\u00EDveis";
+    if (restricoes.fCA)
+      return L"certificado de autoridade certificadora (basicConstraints CA:TRUE) como certificado do servidor";
+  }
+  if (const CERT_EXTENSION* ext = Extensao(info, szOID_BASIC_CONSTRAINTS)) {
+    LocalMemory memoria;
+    DWORD tamanho = 0;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_BASIC_CONSTRAINTS, ext->Value.pbData,
+                             ext->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, memoria.put(), &tamanho))
+      return L"restri\u00E7\u00F5es b\u00E1sicas (basicConstraints 2.5.29.10) ileg\u00EDveis";
+    const auto* restricoes = static_cast<const CERT_BASIC_CONSTRAINTS_INFO*>(memoria.get());
+    const CRYPT_BIT_BLOB& tipo = restricoes->SubjectType;
+    if (tipo.cbData > 0 && tipo.pbData != nullptr && (tipo.pbData[0] & CERT_CA_SUBJECT_FLAG) != 0)
+      return L"certificado de autoridade certificadora (basicConstraints 2.5.29.10, tipo de sujeito CA) como "
+             L"certificado do servidor";
+  }
   return {};
 }
 
 std::wstring Regra_Nome(const CERT_INFO& info, const std::wstring& host) {
-  const CERT_EXTENSION* ext =
-      CertFindExtension(szOID_SUBJECT_ALT_NAME2, info.cExtension, const_cast<CERT_EXTENSION*>(info.rgExtension));
+  const CERT_EXTENSION* ext = Extensao(info, szOID_SUBJECT_ALT_NAME2);
   if (ext == nullptr) return L"certificado sem nome alternativo (subjectAltName): o host " + host + L" n\u00E3o est\u00E1 nele";
   LocalMemory memoria;
   DWORD tamanho = 0;
@@ -102,6 +130,7 @@ std::wstring Recusa_Do_Certificado(PCCERT_CONTEXT folha, const std::wstring& hos
   if (!host.empty() && host.back() == L'.') host.pop_back();  // the root's dot of a fully qualified name
   std::wstring r = Regra_Assinatura(info);
   if (r.empty()) r = Regra_Chave(info);
+  if (r.empty()) r = Regra_Repetidas(info);
   if (r.empty()) r = Regra_Autoridade(info);
   if (r.empty()) r = Regra_Nome(info, host);
   return r;

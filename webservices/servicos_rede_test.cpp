@@ -280,6 +280,7 @@ TEST_F(Instalacao, SenhaEChaveNaoVaoAServidorComFolhaFraca) {
       {PORTA_RSA_1024, "chave RSA de 1024 bits"},
       {PORTA_SEM_SAN, "certificado sem nome alternativo (subjectAltName)"},
       {PORTA_FOLHA_CA, "certificado de autoridade certificadora (basicConstraints CA:TRUE)"},
+      {PORTA_FOLHA_CA_ANTIGA, "certificado de autoridade certificadora (basicConstraints 2.5.29.10, tipo de sujeito CA)"},
   };
   const std::string senha = U8(Escapado(Senha_Cifrada(L"segredo")));
   for (auto [porta, regra] : casos) {

@@ -232,6 +232,8 @@ TEST_F(Transporte, FolhaFracaRecusadaAntesDoCorpo) {
                           " n\xC3\xA3o est\xC3\xA1 nele"},
       {PORTA_FOLHA_CA, "certificado de autoridade certificadora (basicConstraints CA:TRUE) como certificado do "
                        "servidor"},
+      {PORTA_FOLHA_CA_ANTIGA, "certificado de autoridade certificadora (basicConstraints 2.5.29.10, tipo de sujeito "
+                              "CA) como certificado do servidor"},
   };
   const std::wstring corpo = L"{\"senha\": \"segredo-que-nao-sai\", \"key\": \"chave-que-nao-sai\"}";
   for (auto [porta, regra] : casos) {

@@ -60,6 +60,15 @@ extendedKeyUsage = serverAuth
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 subjectAltName = $ENV::TY_SAN
+# An authority by the obsolete basic constraints only: subject type CA.
+# No key usage: Wine's chain check wants keyCertSign in a CA's key usage,
+# and OpenSSL refuses keyCertSign without CA:TRUE.
+[ ext_servidor_ca_antiga ]
+2.5.29.10 = critical, DER:30:04:03:02:07:80
+extendedKeyUsage = serverAuth
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+subjectAltName = $ENV::TY_SAN
 [ ext_servidor_sem_san ]
 basicConstraints = critical, CA:FALSE
 keyUsage = critical, digitalSignature, keyEncipherment
@@ -109,6 +118,7 @@ MD=sha1 servidor assinatura-sha1 ca -1 3650 "${nomes[@]}"
 CHAVE=chave_rsa1024 servidor rsa-1024 ca -1 3650 "${nomes[@]}"
 EXT=ext_servidor_sem_san servidor sem-san ca -1 3650 "${nomes[0]}"
 EXT=ext_servidor_ca servidor folha-ca ca -1 3650 "${nomes[@]}"
+EXT=ext_servidor_ca_antiga servidor folha-ca-antiga ca -1 3650 "${nomes[@]}"
 CHAVE=chave_ec servidor ec-p256 ca -1 3650 "${nomes[@]}"
 # A wildcard name, for the tests of name matching.
 servidor curinga ca -1 3650 '*.curinga.example'

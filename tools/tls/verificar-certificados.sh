@@ -30,6 +30,10 @@ espera desconhecida "$1" 20 "unknown issuer"
 # Leaves whose chain the system accepts and the program refuses: sound at
 # security level 0, bad at level 2 for their one reason only.
 for c in assinatura-sha1 rsa-1024 sem-san ec-p256 folha-ca; do espera "$c" "$1" 0 "valid chain" -auth_level 0; done
+# OpenSSL does not know the obsolete basic constraints: a critical one is all
+# it objects to.
+espera folha-ca-antiga "$1" 34 "unknown critical extension" -auth_level 2
+espera folha-ca-antiga "$1" 0 "sound but for its old basic constraints" -auth_level 2 -ignore_critical
 espera assinatura-sha1 "$1" 68 "SHA-1 signature" -auth_level 2
 espera rsa-1024 "$1" 66 "1024-bit key" -auth_level 2
 espera sem-san "$1" 0 "host in the CN" -auth_level 2
@@ -39,17 +43,22 @@ espera curinga a.curinga.example 0 "one label for the wildcard"
 espera curinga a.b.curinga.example 62 "not two labels"
 espera curinga curinga.example 62 "not none"
 tem_san() { openssl x509 -in "$d/$1.crt" -noout -text | grep -q "X509v3 Subject Alternative Name"; }
-for c in valido assinatura-sha1 rsa-1024 ec-p256 folha-ca; do tem_san "$c" || falhar "$c has no subject alternative name"; done
+for c in valido assinatura-sha1 rsa-1024 ec-p256 folha-ca folha-ca-antiga; do tem_san "$c" || falhar "$c has no subject alternative name"; done
 ! tem_san sem-san || falhar "sem-san has a subject alternative name"
 openssl x509 -in "$d/sem-san.crt" -noout -subject | grep -q "CN *= *$1\$" || falhar "sem-san's CN is not $1"
 openssl x509 -in "$d/ec-p256.crt" -noout -text | grep -q "NIST CURVE: P-256" || falhar "ec-p256 has no P-256 key"
-e_ca() { openssl x509 -in "$d/$1.crt" -noout -ext basicConstraints | grep -q "CA:TRUE"; }
-for c in valido outro-nome assinatura-sha1 rsa-1024 sem-san ec-p256 curinga; do ! e_ca "$c" || falhar "$c is a CA"; done
+e_ca() { openssl x509 -in "$d/$1.crt" -noout -ext basicConstraints 2>/dev/null | grep -q "CA:TRUE"; }
+for c in valido outro-nome assinatura-sha1 rsa-1024 sem-san ec-p256 curinga folha-ca-antiga; do ! e_ca "$c" || falhar "$c is a CA"; done
 e_ca folha-ca || falhar "folha-ca is not a CA"
-for c in valido assinatura-sha1 sem-san folha-ca; do
+# The old extension, critical, subject type CA (the bit string 07 80).
+antiga() { openssl asn1parse -in "$d/$1.crt" | tr -d ' ' | grep -A2 ':2.5.29.10$' | tr -d '\n'; }
+[[ $(antiga folha-ca-antiga) == *BOOLEAN:255*'[HEXDUMP]:300403020780'* ]] ||
+  falhar "folha-ca-antiga has no critical 2.5.29.10 with subject type CA"
+for c in valido folha-ca; do [ -z "$(antiga "$c")" ] || falhar "$c has the old basic constraints"; done
+for c in valido assinatura-sha1 sem-san folha-ca folha-ca-antiga; do
   openssl x509 -in "$d/$c.crt" -noout -text | grep -q "Public-Key: (2048 bit)" || falhar "$c's key is not RSA 2048"
 done
-for c in valido rsa-1024 sem-san ec-p256 folha-ca; do
+for c in valido rsa-1024 sem-san ec-p256 folha-ca folha-ca-antiga; do
   openssl x509 -in "$d/$c.crt" -noout -text | grep -q "Signature Algorithm: sha256WithRSAEncryption" ||
     falhar "$c is not signed with SHA-256"
 done

@@ -34,7 +34,7 @@ constexpr int PORTA_OUTRO_NOME = 8441, PORTA_EXPIRADO = 8442, PORTA_FUTURO = 844
 // ... with a chain the system accepts and a leaf the program refuses, and
 // with an EC leaf that it accepts.
 constexpr int PORTA_ASSINATURA_SHA1 = 8446, PORTA_RSA_1024 = 8447, PORTA_SEM_SAN = 8448, PORTA_EC_P256 = 8449,
-              PORTA_FOLHA_CA = 8450;
+              PORTA_FOLHA_CA = 8450, PORTA_FOLHA_CA_ANTIGA = 8451;
 
 inline std::wstring Arquivo_Pedidos() {
   const char* d = std::getenv("TY_HOSPEDEIRO_DIR");
