@@ -24,6 +24,27 @@ static_assert(sizeof(void*) == 8 || sizeof(PROCESSENTRY32W) == 556);
 std::wstring Nome_Da_Entrada(const PROCESSENTRY32W& e) {
   return std::wstring(e.szExeFile, wcsnlen(e.szExeFile, MAX_PATH));
 }
+
+ULONGLONG Em_Numero(const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+// The creation time of a process, or the error that kept it unread.
+std::optional<ULONGLONG> Criacao(HANDLE processo, DWORD& erro) {
+  FILETIME criacao{}, fim{}, nucleo{}, usuario{};
+  if (!GetProcessTimes(processo, &criacao, &fim, &nucleo, &usuario)) {
+    erro = GetLastError();
+    return std::nullopt;
+  }
+  erro = ERROR_SUCCESS;
+  return Em_Numero(criacao);
+}
+
+std::optional<ULONGLONG> Criacao_Do_Pid(DWORD pid) {
+  // Limited information: granted for processes that deny fuller access.
+  KernelHandle processo(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!processo) return std::nullopt;  // ended since the snapshot, or not ours to query
+  DWORD erro = ERROR_SUCCESS;
+  return Criacao(processo.get(), erro);
+}
 }  // namespace
 
 namespace processos_detalhe {
@@ -35,6 +56,39 @@ int Contar_Na_Lista(const std::wstring& lista, const std::wstring& exe) {
     // Up to and including the name: its closing ";" opens the rest.
     trabalho.erase(0, p + 1 + procurado.size() - 2);
     ++n;
+  }
+  return n;
+}
+
+std::vector<Processo> Processos_Do_Nome(const std::wstring& exe) {
+  const std::wstring nome = AnsiUpperCase(exe);
+  KernelHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snap) throw FalhaWin32(L"CreateToolhelp32Snapshot", GetLastError());
+  PROCESSENTRY32W e = Entrada_Vazia();
+  if (!Process32FirstW(snap.get(), &e)) throw FalhaWin32(L"Process32FirstW", GetLastError());
+  std::vector<Processo> achados;
+  do {
+    if (AnsiUpperCase(Nome_Da_Entrada(e)) == nome)
+      achados.push_back(Processo{e.th32ProcessID, Nome_Da_Entrada(e), Criacao_Do_Pid(e.th32ProcessID)});
+  } while (Process32NextW(snap.get(), &e));
+  return achados;
+}
+
+Processo Este_Processo() {
+  DWORD erro = ERROR_SUCCESS;
+  Processo p{GetCurrentProcessId(), NOME_EXE_U, Criacao(GetCurrentProcess(), erro)};
+  if (!p.criacao) throw FalhaWin32(L"GetProcessTimes", erro);
+  return p;
+}
+
+int Contar_Anteriores(const std::vector<Processo>& processos, const Processo& proprio) {
+  int n = 0;
+  for (const Processo& p : processos) {
+    // Without a time a process cannot be placed: left out, not counted, since
+    // two copies that cannot read each other would otherwise both end.
+    if (p.pid == proprio.pid || !p.criacao || !proprio.criacao) continue;
+    // Times can tie (the clock's tick): the lower id then counts as first.
+    if (*p.criacao < *proprio.criacao || (*p.criacao == *proprio.criacao && p.pid < proprio.pid)) ++n;
   }
   return n;
 }
@@ -91,7 +145,9 @@ bool Ja_Executando() {
   bool resultado = false;
   try {
     Logar(L"NOME_EXE_U[" + NOME_EXE_U + L"] em Ja_Executando");
-    if (Quantidade_em_ActiveTasks(NOME_EXE_U) >= 2) {
+    // Only an earlier copy counts: of two started together exactly one ends.
+    using namespace processos_detalhe;
+    if (Contar_Anteriores(Processos_Do_Nome(NOME_EXE_U), Este_Processo()) >= 1) {
       resultado = true;
       Logar(L"TRUE em Ja_Executando");
     }

@@ -143,7 +143,7 @@ RODANDO_AUTO = {"estado": 4, "inicio": 2}
 
 # The keys a case may have beside these defaults; any other key is a typo
 # that would leave the case checking less than it says.
-CHAVES_OPCIONAIS = {"fim_do_clique_antes", "completa", "sobra", "desativado"}
+CHAVES_OPCIONAIS = {"fim_do_clique_antes", "completa", "sobra", "desativado", "duas_copias"}
 CHAVES_TENTATIVA = {"usuario", "senha", "mensagens", "enter"}
 
 
@@ -173,6 +173,9 @@ CASOS = [
     # blanks and capitals is stored trimmed and sent lower-cased.
     caso("completa", linhas=linhas_sucesso(), completa=True),
     caso("completa_enter", usuario="  Maria.Souza ", enter=True, linhas=linhas_sucesso(), completa=True),
+    # Two copies started at once (a double click on the setup package): the
+    # later one ends at its start, the first one stays and installs.
+    caso("duas_copias_juntas", duas_copias=True, linhas=linhas_sucesso(), completa=True),
     # A stopped agent service and a running agent program from an earlier
     # installation: both replaced, the service set to start automatically.
     caso("servico_parado_e_agente_rodando", antes=["servico_antigo", "agente_antigo_rodando"],
@@ -464,6 +467,37 @@ def em_ordem(linhas, esperadas):
     return None
 
 
+JA_EXECUTANDO = ["NOME_EXE_U[INSTALADORTELLURYVO.EXE] em Ja_Executando", "TRUE em Ja_Executando",
+                 "Ja_Executando em TfrmPrin.FormCreate"]
+
+
+def partida_dupla(cond, v, parametros):
+    """Two copies at once: once one has ended, exactly one window shows, and
+    it is the other copy's, still running; only the ended copy's lines (by
+    their process id) say it found another instance."""
+    terminadas, rodando = cond.iniciar_duas(parametros)
+    v.igual((len(terminadas), len(rodando)), (1, 1), "copies (ended, still running) once one has ended")
+    janelas = cond.procurar(condutor.JANELA)
+    v.igual(len(janelas), 1, "main windows shown")
+    if len(janelas) == 1 and len(rodando) == 1:
+        dono = condutor.xdotool("getwindowpid", janelas[0], verificar=False).strip()
+        v.igual(dono, str(rodando[0].pid), "the window's process (_NET_WM_PID): the copy still running")
+    for p in terminadas:
+        v.igual(p.returncode, 0, "the ended copy's exit code")
+    por_pid = {}
+    for pid, t in cond.novas_com_pid():
+        por_pid.setdefault(pid, []).append(t)
+    perguntaram = sorted(pid for pid, textos in por_pid.items() if JA_EXECUTANDO[0] in textos)
+    sairam = [pid for pid in perguntaram if JA_EXECUTANDO[1] in por_pid[pid]]
+    v.igual(len(perguntaram), 2, "copies that logged %r" % JA_EXECUTANDO[0])
+    v.igual(len(sairam), 1, "copies that logged %r" % JA_EXECUTANDO[1])
+    for pid in sairam:
+        falta = em_ordem(por_pid[pid], JA_EXECUTANDO)
+        v.que(falta is None, "the ended copy's log line missing or out of order: %r" % falta)
+    if len(rodando) != 1:
+        raise condutor.FalhaConducao("no single copy left to install with:\n  " + "\n  ".join(v.falhas))
+
+
 def tentar(h, cond, c, v, usuario, senha, enter, mensagens, gatilhos=()):
     cond.preencher(usuario, senha)
     cond.capturar(condutor.Resultado(), "1-antes")
@@ -487,7 +521,10 @@ def rodar(h, c):
     cond = condutor.Condutor(h.instalador, log)
     parametros = ["C:\\" + PASTA_SETUP, h.cache.get("CODIGO_LANCAMENTO", "908172"), c["terceiro"]]
     try:
-        cond.iniciar(parametros)
+        if c.get("duas_copias"):
+            partida_dupla(cond, v, parametros)
+        else:
+            cond.iniciar(parametros)
         for t in c["tentativas"]:
             r0 = tentar(h, cond, c, v, t["usuario"], t["senha"], t.get("enter", False), t["mensagens"])
             v.que(not r0.fechou, "the window stays open after %r" % t["mensagens"])

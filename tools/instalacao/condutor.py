@@ -43,21 +43,27 @@ def xdotool(*args, verificar=True):
     return r.stdout
 
 
-def ler_log(caminho):
-    """The log's entries as texts, in order. Every line break is written as
-    CR LF, so an entry ends only where the next one's time stamp begins; the
-    breaks inside a text (a message's lines) come back as line feeds."""
+def ler_entradas(caminho):
+    """The log's entries as (process id, text), in order. Every line break is
+    written as CR LF, so an entry ends only where the next one's time stamp
+    begins; the breaks inside a text (a message's lines) come back as line
+    feeds."""
     try:
         with open(caminho, "rb") as f:
             bruto = f.read().decode("utf-8", errors="replace")
     except FileNotFoundError:
         return []
-    textos = []
+    entradas = []
     for e in RE_INICIO.split(bruto):
         m = RE_LINHA.match(e.removesuffix("\r\n"))
         if m:
-            textos.append(m.group(2).replace("\r\n", "\n"))
-    return textos
+            entradas.append((int(m.group(1)), m.group(2).replace("\r\n", "\n")))
+    return entradas
+
+
+def ler_log(caminho):
+    """The log's entries as texts, in order."""
+    return [t for _, t in ler_entradas(caminho)]
 
 
 class Resultado:
@@ -124,11 +130,13 @@ class Condutor:
             resultado.capturas[nome] = arquivo
 
     # ------------------------------------------------------------ run
+    def lancar(self, parametros):
+        return subprocess.Popen(["wine64", self.instalador, *parametros], stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     def iniciar(self, parametros, espera=40):
         self.inicio_log = len(ler_log(self.caminho_log))
-        self.processo = subprocess.Popen(["wine64", self.instalador, *parametros],
-                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL)
+        self.processo = self.lancar(parametros)
         fim = time.time() + espera
         while time.time() < fim:
             achadas = self.procurar(JANELA)
@@ -143,6 +151,37 @@ class Condutor:
                     self.processo.returncode, "\n".join(self.novas()[-20:])))
             time.sleep(0.1)
         raise FalhaConducao("no window \"%s\" after %d s" % (JANELA, espera))
+
+    def iniciar_duas(self, parametros, espera=40):
+        """Starts two copies at once, as a double click on the setup package
+        can, and waits until one has ended after the log's "TRUE em
+        Ja_Executando" while one main window shows, or until both have ended.
+        Returns the copies that ended and those still running; when exactly
+        one runs, it is the installer driven from here on."""
+        self.inicio_log = len(ler_log(self.caminho_log))
+        copias = [self.lancar(parametros), self.lancar(parametros)]
+        fim = time.time() + espera
+        while True:
+            terminadas = [p for p in copias if p.poll() is not None]
+            if len(terminadas) == len(copias):
+                break
+            if terminadas and "TRUE em Ja_Executando" in self.novas() and len(self.procurar(JANELA)) == 1:
+                break
+            if time.time() > fim:
+                for p in copias:
+                    p.kill()
+                    p.wait()
+                raise FalhaConducao("two copies started: after %d s %d ended, %d windows \"%s\"; the log:\n%s" % (
+                    espera, len(terminadas), len(self.procurar(JANELA)), JANELA, "\n".join(self.novas()[-30:])))
+            time.sleep(0.1)
+        rodando = [p for p in copias if p.poll() is None]
+        terminadas = [p for p in copias if p not in rodando]
+        if len(rodando) == 1:
+            self.processo = rodando[0]
+            janelas = self.procurar(JANELA)
+            self.janela = janelas[0] if janelas else None
+            time.sleep(0.5)   # as in iniciar: painted and taking input
+        return terminadas, rodando
 
     def digitar(self, campo, texto):
         self.clicar(self.janela, campo)
@@ -171,6 +210,9 @@ class Condutor:
 
     def novas(self):
         return ler_log(self.caminho_log)[self.inicio_log:]
+
+    def novas_com_pid(self):
+        return ler_entradas(self.caminho_log)[self.inicio_log:]
 
     def conduzir(self, gatilhos=(), espera=120, resultado=None):
         """Answers the messages until the click has ended: the installer has
