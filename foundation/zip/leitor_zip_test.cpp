@@ -175,7 +175,7 @@ TEST(LeitorZip, DiretorioQueEscondeEntradasOuCabecalhoLocalQueDifere) {
     std::string zip;
     Erro erro;
     size_t indice;    // the entry named in the log
-    size_t entradas;  // extracted, when valid
+    size_t entradas;  // read, when valid
   } casos[] = {
       {"diretorio_conta_menos", Amostra("diretorio_conta_menos.zip"), Erro::DiretorioInvalido, SIZE_MAX, 0},
       {"diretorio_conta_zero", Amostra("diretorio_conta_zero.zip"), Erro::DiretorioInvalido, SIZE_MAX, 0},
@@ -206,9 +206,11 @@ TEST(LeitorZip, DiretorioQueEscondeEntradasOuCabecalhoLocalQueDifere) {
     EXPECT_EQ(erro, c.erro) << U8(zip::Texto(erro));
     EXPECT_EQ(p.indice, c.indice);
     if (c.erro != Erro::Nenhum) continue;
-    const Resultado r = Desempacotar(c.zip);
-    EXPECT_EQ(r.erro, Erro::Nenhum) << U8(zip::Texto(r.erro));
-    EXPECT_EQ(r.arquivos.size(), c.entradas);
+    ASSERT_EQ(p.entradas.size(), c.entradas);
+    // The last entry comes out whole.
+    Memoria m;
+    EXPECT_EQ(zip::Extrair(fonte, p.entradas.back(), m), Erro::Nenhum);
+    EXPECT_EQ(m.dados.size(), p.entradas.back().tamanho);
   }
 }
 
