@@ -390,3 +390,25 @@ TEST_F(DesZipar, RecusaLigacaoJaPlantadaNoDestino) {
     Apagar_Arvore(destino_);
   }
 }
+
+// A directory that hides an entry, or a local header that names another
+// file, refuses the archive before anything is written.
+TEST_F(DesZipar, DiretorioQueEscondeEntradaOuNomeLocalDiferenteRecusados) {
+  struct Caso {
+    const char* arquivo;
+    const char* motivo;
+  } casos[] = {
+      {"diretorio_conta_menos", "diret\xc3\xb3rio central inv\xc3\xa1lido ou truncado]"},
+      {"local_nome", "cabe\xc3\xa7" "alho local difere do diret\xc3\xb3rio central [segundo.txt]]"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.arquivo);
+    log_.limpar();
+    EXPECT_FALSE(DesZiparArquivo(Amostra(std::string(c.arquivo) + ".zip"), destino_));
+    EXPECT_EQ(Tudo(), std::set<std::string>{});
+    EXPECT_NE(log_.log().find(" **ERRO** Erro em DesZiparArquivo E.Message[Arquivo ZIP recusado, nada foi "
+                              "extra\xc3\xad" "do: " + std::string(c.motivo)),
+              std::string::npos)
+        << log_.log();
+  }
+}

@@ -100,12 +100,18 @@ def por_infozip(pasta, nome, opcoes, pipe=False):
     lista(os.path.join(pasta, nome[:-4] + ".lista"), entradas)
 
 
-def montar(entradas):
+def montar(entradas, contar=None, sobra=b"", fora=0):
     """An archive from (name bytes, data, options) built by hand, so that any
     field can lie. Options: metodo, bandeiras, crc, tamanho, comprimido, cortar
     (keep only that many compressed bytes), cru (these compressed bytes),
-    zip64 (sizes in the central ZIP64 field)."""
-    locais, central = bytearray(), bytearray()
+    zip64 (sizes in the central ZIP64 field), descritor (bit 3: the local
+    header holds zeros, a data descriptor follows the data), local_zip64
+    (local sizes in a local ZIP64 field), local_nome, local_metodo, local_crc,
+    local_tamanho, local_comprimido, local_assinatura (what the local header
+    says instead).
+    The end record counts contar entries; sobra are bytes left at the end of
+    the directory, within its size; the last fora headers lie past its size."""
+    locais, centrais = bytearray(), []
     for nome, dados, o in entradas:
         metodo = o.get("metodo", 8)
         if metodo == 8:
@@ -120,19 +126,33 @@ def montar(entradas):
         crc = o.get("crc", zlib.crc32(dados))
         tam = o.get("tamanho", len(dados))
         tcomp = o.get("comprimido", len(comp))
-        band = o.get("bandeiras", 0)
+        band = o.get("bandeiras", 0) | (8 if o.get("descritor") else 0)
         deslocamento = len(locais)
         hora, data = (11 << 11) | (49 << 5), ((2021 - 1980) << 9) | (5 << 5) | 27
-        locais += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, band, metodo, hora, data, crc, tcomp,
-                              tam, len(nome), 0) + nome + comp
+        lcrc, ltam, ltcomp = (0, 0, 0) if o.get("descritor") else (crc, tam, tcomp)
+        lcrc = o.get("local_crc", lcrc)
+        ltam = o.get("local_tamanho", ltam)
+        ltcomp = o.get("local_comprimido", ltcomp)
+        lextra = b""
+        if o.get("local_zip64"):
+            lextra = struct.pack("<HHQQ", 1, 16, ltam, ltcomp)
+            ltam = ltcomp = 0xFFFFFFFF
+        lnome = o.get("local_nome", nome)
+        locais += struct.pack("<IHHHHHIIIHH", o.get("local_assinatura", 0x04034B50), 20, band, o.get("local_metodo", metodo), hora, data,
+                              lcrc, ltcomp, ltam, len(lnome), len(lextra)) + lnome + lextra + comp
+        if o.get("descritor"):
+            locais += struct.pack("<IIII", 0x08074B50, crc, tcomp, tam)
         extra = b""
         if o.get("zip64"):  # both sizes in the central ZIP64 extra field
             extra = struct.pack("<HHQQ", 1, 16, tam, tcomp)
             tam = tcomp = 0xFFFFFFFF
-        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, band, metodo, hora, data,
-                               crc, tcomp, tam, len(nome), len(extra), 0, 0, 0, 0, deslocamento) + nome + extra
-    fim = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entradas), len(entradas), len(central),
-                      len(locais), 0)
+        centrais.append(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, band, metodo, hora, data,
+                                    crc, tcomp, tam, len(nome), len(extra), 0, 0, 0, 0, deslocamento)
+                        + nome + extra)
+    dentro = b"".join(centrais[: len(centrais) - fora]) + sobra
+    central = dentro + b"".join(centrais[len(centrais) - fora:])
+    n = len(entradas) if contar is None else contar
+    fim = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, n, n, len(dentro), len(locais), 0)
     return bytes(locais + central + fim)
 
 
@@ -205,6 +225,7 @@ def main():
     por_infozip(pasta, "infozip.zip", [])
     por_infozip(pasta, "infozip_armazenado.zip", ["-0"])
     por_infozip(pasta, "infozip_descritor.zip", ["-fd"], pipe=True)
+    por_infozip(pasta, "infozip_zip64.zip", ["-fz"])
 
     montado = [(b"leia.txt", ARQUIVOS["leia.txt"], {"zip64": True}),
                (b"pasta/sub/curto.bin", conteudo(4, 100), {"zip64": True, "metodo": 0})]
@@ -225,6 +246,30 @@ def main():
     for nome, nomes in COLISOES.items():
         escrever(pasta, "colisao_%s.zip" % nome,
                  montar([PRIMEIRO] + [(n, b"colide\r\n", {"bandeiras": 0x800}) for n in nomes]))
+
+    # Directories that hide entries, and local headers that tell an entry
+    # otherwise than the directory.
+    tres = [PRIMEIRO, (b"segundo.txt", b"dois\r\n", {}), (b"terceiro.txt", b"tres\r\n", {})]
+    escrever(pasta, "diretorio_conta_menos.zip", montar(tres, contar=2))
+    escrever(pasta, "diretorio_conta_zero.zip", montar([PRIMEIRO], contar=0))
+    escrever(pasta, "diretorio_conta_mais.zip", montar(tres[:2], contar=3))
+    escrever(pasta, "diretorio_sobra.zip", montar(tres[:2], sobra=b"\0" * 46))
+    escrever(pasta, "diretorio_fora_do_tamanho.zip", montar(tres, contar=2, fora=1))
+    segundo = (b"segundo.txt", conteudo(5, 3000))
+    for nome, o in {"nome": {"local_nome": b"outro.txt"}, "nome_longo": {"local_nome": b"segundo.txt.exe"},
+                    "nome_caixa": {"local_nome": b"Segundo.txt"}, "metodo": {"local_metodo": 0},
+                    "crc": {"local_crc": 0x12345678}, "tamanho": {"local_tamanho": 2999},
+                    "comprimido": {"local_comprimido": 100}, "zip64_tamanho": {"local_zip64": True,
+                                                                                 "local_tamanho": 1 << 32},
+                    "zip64_comprimido": {"local_zip64": True, "local_comprimido": 100}}.items():
+        escrever(pasta, "local_%s.zip" % nome, montar([PRIMEIRO, segundo + (o,)]))
+    escrever(pasta, "local_pasta.zip",
+             montar([PRIMEIRO, (b"pasta/", b"", {"metodo": 0, "local_nome": b"pasta.exe"})]))
+    escrever(pasta, "local_assinatura.zip", montar([PRIMEIRO, segundo + ({"local_assinatura": 0x02014B50},)]))
+    # Valid: bit 3 leaves the local fields to the descriptor, a local ZIP64
+    # field carries the sizes.
+    escrever(pasta, "local_descritor.zip", montar([PRIMEIRO, segundo + ({"descritor": True},)]))
+    escrever(pasta, "local_zip64.zip", montar([PRIMEIRO, segundo + ({"local_zip64": True, "zip64": True},)]))
 
     # Folders of one name merge: valid.
     escrever(pasta, "pastas_juntas.zip",

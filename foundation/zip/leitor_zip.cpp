@@ -17,7 +17,7 @@ constexpr uint32_t ASSINATURA_LOCAL = 0x04034b50, ASSINATURA_CENTRAL = 0x02014b5
                    ASSINATURA_LOCALIZADOR64 = 0x07064b50;
 constexpr size_t FIM = 22, CENTRAL = 46, LOCAL = 30, LOCALIZADOR64 = 20, FIM64 = 56;
 constexpr size_t BLOCO = 64 * 1024;
-constexpr uint16_t BIT_CIFRADA = 1, BIT_CIFRA_FORTE = 0x40, BIT_UTF8 = 0x800;
+constexpr uint16_t BIT_CIFRADA = 1, BIT_DESCRITOR = 8, BIT_CIFRA_FORTE = 0x40, BIT_UTF8 = 0x800;
 constexpr uint16_t METODO_AES = 99;
 
 uint16_t L16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -27,30 +27,82 @@ uint64_t L64(const uint8_t* p) { return static_cast<uint64_t>(L32(p)) | static_c
 // a + b <= limite, without overflow.
 bool Cabe(uint64_t a, uint64_t b, uint64_t limite) { return a <= limite && b <= limite - a; }
 
-// The values of the ZIP64 extra field replace those the header marks as
-// too large, in their fixed order.
-bool Aplicar_Zip64(const uint8_t* extra, size_t n, Entrada& e, bool u, bool c, bool d) {
+// The ZIP64 field among the extra fields, if any.
+bool Procurar_Zip64(const uint8_t* extra, size_t n, const uint8_t*& campo, size_t& tamanho) {
   for (size_t i = 0; i + 4 <= n;) {
     const uint16_t id = L16(extra + i), tam = L16(extra + i + 2);
     if (i + 4 + tam > n) break;
     if (id == 0x0001) {
-      const uint8_t* p = extra + i + 4;
-      size_t resto = tam;
-      const auto tomar = [&](uint64_t& v) {
-        if (resto < 8) return false;
-        v = L64(p);
-        p += 8;
-        resto -= 8;
-        return true;
-      };
-      if (u && !tomar(e.tamanho)) return false;
-      if (c && !tomar(e.comprimido)) return false;
-      if (d && !tomar(e.deslocamento)) return false;
+      campo = extra + i + 4;
+      tamanho = tam;
       return true;
     }
     i += 4 + tam;
   }
-  return !(u || c || d);
+  return false;
+}
+
+// The values of the ZIP64 extra field replace those the header marks as
+// too large, in their fixed order.
+bool Aplicar_Zip64(const uint8_t* extra, size_t n, Entrada& e, bool u, bool c, bool d) {
+  const uint8_t* p = nullptr;
+  size_t resto = 0;
+  if (!Procurar_Zip64(extra, n, p, resto)) return !(u || c || d);
+  const auto tomar = [&](uint64_t& v) {
+    if (resto < 8) return false;
+    v = L64(p);
+    p += 8;
+    resto -= 8;
+    return true;
+  };
+  if (u && !tomar(e.tamanho)) return false;
+  if (c && !tomar(e.comprimido)) return false;
+  if (d && !tomar(e.deslocamento)) return false;
+  return true;
+}
+
+// The local header must tell the entry as the central one does: the same
+// name, byte for byte, and method, and the same CRC-32 and sizes unless
+// bit 3 leaves them to a data descriptor. One read per entry, into a
+// buffer kept across entries; the extra fields only when a size points
+// into them.
+Erro Conferir_Local(Fonte& f, const Entrada& e, std::vector<uint8_t>& b) {
+  const size_t nome = e.nome_bruto.size();
+  if (!Cabe(e.deslocamento, LOCAL + nome, f.tamanho())) return Erro::CabecalhoLocalInvalido;
+  b.resize(LOCAL + nome);
+  if (!f.ler(e.deslocamento, b.data(), b.size())) return Erro::FalhaDeLeitura;
+  if (L32(b.data()) != ASSINATURA_LOCAL) return Erro::CabecalhoLocalInvalido;
+  const uint16_t bandeiras = L16(&b[6]);
+  if (bandeiras & (BIT_CIFRADA | BIT_CIFRA_FORTE)) return Erro::Cifrada;
+  if (L16(&b[8]) != e.metodo || L16(&b[26]) != nome ||
+      (nome != 0 && std::memcmp(&b[LOCAL], e.nome_bruto.data(), nome) != 0))
+    return Erro::CabecalhoLocalDiferente;
+  if (bandeiras & BIT_DESCRITOR) return Erro::Nenhum;
+  if (L32(&b[14]) != e.crc32) return Erro::CabecalhoLocalDiferente;
+  uint64_t comprimido = L32(&b[18]), tamanho = L32(&b[22]);
+  const bool u = tamanho == 0xFFFFFFFF, c = comprimido == 0xFFFFFFFF;
+  if (u || c) {
+    // A local ZIP64 field holds both sizes, the uncompressed first; one
+    // of 8 bytes holds the one size marked.
+    const size_t extra = L16(&b[28]);
+    if (!Cabe(e.deslocamento, LOCAL + nome + extra, f.tamanho())) return Erro::CabecalhoLocalInvalido;
+    b.resize(LOCAL + nome + extra);
+    if (!f.ler(e.deslocamento + LOCAL + nome, &b[LOCAL + nome], extra)) return Erro::FalhaDeLeitura;
+    const uint8_t* p = nullptr;
+    size_t n = 0;
+    if (Procurar_Zip64(&b[LOCAL + nome], extra, p, n)) {
+      if (n >= 16) {
+        if (u) tamanho = L64(p);
+        if (c) comprimido = L64(p + 8);
+      } else if (n >= 8 && u != c) {
+        (u ? tamanho : comprimido) = L64(p);
+      } else {
+        return Erro::CabecalhoLocalInvalido;
+      }
+    }
+  }
+  if (tamanho != e.tamanho || comprimido != e.comprimido) return Erro::CabecalhoLocalDiferente;
+  return Erro::Nenhum;
 }
 
 struct Fim {
@@ -212,6 +264,7 @@ const char16_t* Texto(Erro e) {
     case Erro::NaoEhZip: return u"não é um arquivo ZIP (fim do diretório central não encontrado)";
     case Erro::DiretorioInvalido: return u"diretório central inválido ou truncado";
     case Erro::CabecalhoLocalInvalido: return u"cabeçalho local da entrada inválido";
+    case Erro::CabecalhoLocalDiferente: return u"cabeçalho local difere do diretório central";
     case Erro::NomeInvalido: return u"nome de entrada inválido";
     case Erro::NomePerigoso: return u"nome de entrada fora da pasta de destino ou reservado";
     case Erro::NomeRepetido: return u"nome de entrada repetido (sem distinguir maiúsculas)";
@@ -233,13 +286,17 @@ Erro Ler_Diretorio(Fonte& f, std::vector<Entrada>& entradas) {
   entradas.clear();
   Fim fim;
   if (Erro r = Ler_Fim(f, fim); r != Erro::Nenhum) return r;
-  if (!Cabe(fim.deslocamento, fim.tamanho, fim.posicao)) return Erro::DiretorioInvalido;
+  // The headers fill the directory, and the directory reaches the record
+  // after it: no header hides past the count, in bytes left over, or in a
+  // gap before the end records.
+  if (fim.deslocamento > fim.posicao || fim.tamanho != fim.posicao - fim.deslocamento)
+    return Erro::DiretorioInvalido;
   if (fim.entradas > fim.tamanho / CENTRAL) return Erro::DiretorioInvalido;
   std::vector<uint8_t> c(static_cast<size_t>(fim.tamanho));
   if (!f.ler(fim.deslocamento, c.data(), c.size())) return Erro::FalhaDeLeitura;
   entradas.reserve(static_cast<size_t>(fim.entradas));
-  size_t i = 0;
-  for (uint64_t k = 0; k < fim.entradas; ++k) {
+  for (size_t i = 0; i < c.size();) {
+    if (entradas.size() == fim.entradas) return Erro::DiretorioInvalido;
     if (c.size() - i < CENTRAL || L32(&c[i]) != ASSINATURA_CENTRAL) return Erro::DiretorioInvalido;
     const uint8_t* p = &c[i];
     const size_t nome = L16(p + 28), extra = L16(p + 30), comentario = L16(p + 32);
@@ -262,6 +319,7 @@ Erro Ler_Diretorio(Fonte& f, std::vector<Entrada>& entradas) {
     entradas.push_back(std::move(e));
     i += CENTRAL + nome + extra + comentario;
   }
+  if (entradas.size() != fim.entradas) return Erro::DiretorioInvalido;
   return Erro::Nenhum;
 }
 
@@ -291,6 +349,13 @@ Erro Preparar(Fonte& f, uint64_t limite, Preparado& pr) {
   }
   pr.indice = SIZE_MAX;
   if (pr.total > limite) return Erro::LimiteExcedido;
+  // Folders too: another reader would write what their local header names.
+  std::vector<uint8_t> local;
+  for (size_t i = 0; i < pr.entradas.size(); ++i) {
+    pr.indice = i;
+    if (Erro r = Conferir_Local(f, pr.entradas[i], local); r != Erro::Nenhum) return r;
+  }
+  pr.indice = SIZE_MAX;
   return Erro::Nenhum;
 }
 

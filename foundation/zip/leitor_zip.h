@@ -43,6 +43,7 @@ enum class Erro {
   NaoEhZip,
   DiretorioInvalido,
   CabecalhoLocalInvalido,
+  CabecalhoLocalDiferente,
   NomeInvalido,
   NomePerigoso,
   NomeRepetido,
@@ -83,8 +84,10 @@ struct Preparado {
   size_t indice = SIZE_MAX;      // the entry that refused the archive, if any
   size_t anterior = SIZE_MAX;    // the earlier entry it clashes with, if any
 };
-// Everything that can be refused before a byte is written: the directory,
-// every name, names that land on the same path as Windows compares them
+// Everything that can be refused before a byte is written: the directory
+// (its headers fill its declared size, as many as the end record counts),
+// a local header that tells an entry otherwise than the directory, every
+// name, names that land on the same path as Windows compares them
 // (upper-cased, either slash: two files, or a file and a folder, explicit
 // or implied by a deeper name; folders merge), encrypted entries, methods
 // other than stored and deflate, stored entries whose two sizes differ, and

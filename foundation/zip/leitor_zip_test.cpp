@@ -79,7 +79,7 @@ Resultado Desempacotar(const std::string& zip_bytes, uint64_t limite = 1ull << 3
 
 TEST(LeitorZip, ArquivosValidosDeZipfileEInfoZip) {
   for (const char* nome : {"py_armazenado", "py_deflate", "py_descritor", "py_zip64", "montado_zip64",
-                           "infozip", "infozip_armazenado", "infozip_descritor"}) {
+                           "infozip", "infozip_armazenado", "infozip_descritor", "infozip_zip64"}) {
     SCOPED_TRACE(nome);
     const Resultado r = Desempacotar(Amostra(std::string(nome) + ".zip"));
     ASSERT_EQ(r.erro, zip::Erro::Nenhum) << U8(zip::Texto(r.erro));
@@ -127,6 +127,91 @@ TEST(LeitorZip, ExatamenteSessentaECincoMilQuinhentasETrintaECincoEntradas) {
     EXPECT_EQ(m.dados.size(), e->tamanho);
   }
   EXPECT_EQ(Caminho(p.entradas.back()), "muitos/65529.txt");
+}
+
+// n stored empty entries named by number, then a ZIP64 end record that
+// counts n; contados_em is where that count stands, twice.
+std::string Zip64_De_Vazias(uint32_t n, size_t& contados_em) {
+  std::string locais, central;
+  const auto L16 = [](std::string& z, uint32_t v) {
+    z += static_cast<char>(v & 0xFF);
+    z += static_cast<char>(v >> 8 & 0xFF);
+  };
+  const auto L32 = [&](std::string& z, uint32_t v) { L16(z, v & 0xFFFF), L16(z, v >> 16); };
+  const auto L64 = [&](std::string& z, uint64_t v) { L32(z, static_cast<uint32_t>(v)), L32(z, static_cast<uint32_t>(v >> 32)); };
+  for (uint32_t k = 0; k < n; ++k) {
+    const std::string nome = std::to_string(100000 + k).substr(1);  // five digits
+    const auto deslocamento = static_cast<uint32_t>(locais.size());
+    L32(locais, 0x04034b50), L16(locais, 20);
+    L32(central, 0x02014b50), L16(central, 45), L16(central, 20);
+    for (std::string* z : {&locais, &central})  // flags, stored, time, date, CRC, sizes, name, extra
+      L16(*z, 0), L16(*z, 0), L16(*z, 0), L16(*z, 0x21), L32(*z, 0), L32(*z, 0), L32(*z, 0), L16(*z, 5), L16(*z, 0);
+    L16(central, 0), L16(central, 0), L16(central, 0), L32(central, 0), L32(central, deslocamento);
+    locais += nome;
+    central += nome;
+  }
+  std::string z = locais + central;
+  const uint64_t pos64 = z.size();
+  L32(z, 0x06064b50), L64(z, 44), L16(z, 45), L16(z, 45), L32(z, 0), L32(z, 0);
+  contados_em = z.size();
+  L64(z, n), L64(z, n), L64(z, central.size()), L64(z, locais.size());
+  L32(z, 0x07064b50), L32(z, 0), L64(z, pos64), L32(z, 1);
+  L32(z, 0x06054b50), L16(z, 0), L16(z, 0), L16(z, 0xFFFF), L16(z, 0xFFFF);
+  L32(z, static_cast<uint32_t>(central.size())), L32(z, static_cast<uint32_t>(locais.size())), L16(z, 0);
+  return z;
+}
+
+// Every header the directory holds is read, and only those, and each
+// entry's local header tells it as the directory does; otherwise the
+// archive is refused before anything is extracted.
+TEST(LeitorZip, DiretorioQueEscondeEntradasOuCabecalhoLocalQueDifere) {
+  using zip::Erro;
+  size_t contados_em = 0;
+  const std::string zip64 = Zip64_De_Vazias(65535, contados_em);
+  std::string zip64_menos = zip64;
+  for (const size_t em : {contados_em, contados_em + 8}) zip64_menos[em] = static_cast<char>(0xFE);  // 65534
+  struct Caso {
+    const char* nome;
+    std::string zip;
+    Erro erro;
+    size_t indice;    // the entry named in the log
+    size_t entradas;  // read, when valid
+  } casos[] = {
+      {"diretorio_conta_menos", Amostra("diretorio_conta_menos.zip"), Erro::DiretorioInvalido, SIZE_MAX, 0},
+      {"diretorio_conta_zero", Amostra("diretorio_conta_zero.zip"), Erro::DiretorioInvalido, SIZE_MAX, 0},
+      {"diretorio_conta_mais", Amostra("diretorio_conta_mais.zip"), Erro::DiretorioInvalido, SIZE_MAX, 0},
+      {"diretorio_sobra", Amostra("diretorio_sobra.zip"), Erro::DiretorioInvalido, SIZE_MAX, 0},
+      {"diretorio_fora_do_tamanho", Amostra("diretorio_fora_do_tamanho.zip"), Erro::DiretorioInvalido, SIZE_MAX, 0},
+      {"zip64 contando 65534 de 65535", zip64_menos, Erro::DiretorioInvalido, SIZE_MAX, 0},
+      {"local_nome", Amostra("local_nome.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_nome_longo", Amostra("local_nome_longo.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_nome_caixa", Amostra("local_nome_caixa.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_pasta", Amostra("local_pasta.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_metodo", Amostra("local_metodo.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_crc", Amostra("local_crc.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_tamanho", Amostra("local_tamanho.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_comprimido", Amostra("local_comprimido.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_zip64_tamanho", Amostra("local_zip64_tamanho.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_zip64_comprimido", Amostra("local_zip64_comprimido.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_assinatura", Amostra("local_assinatura.zip"), Erro::CabecalhoLocalInvalido, 1, 0},
+      {"local_descritor", Amostra("local_descritor.zip"), Erro::Nenhum, SIZE_MAX, 2},
+      {"local_zip64", Amostra("local_zip64.zip"), Erro::Nenhum, SIZE_MAX, 2},
+      {"zip64 contando 65535", zip64, Erro::Nenhum, SIZE_MAX, 65535},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    zip::FonteMemoria fonte(c.zip.data(), c.zip.size());
+    zip::Preparado p;
+    const Erro erro = zip::Preparar(fonte, UINT64_MAX, p);
+    EXPECT_EQ(erro, c.erro) << U8(zip::Texto(erro));
+    EXPECT_EQ(p.indice, c.indice);
+    if (c.erro != Erro::Nenhum) continue;
+    ASSERT_EQ(p.entradas.size(), c.entradas);
+    // The last entry comes out whole.
+    Memoria m;
+    EXPECT_EQ(zip::Extrair(fonte, p.entradas.back(), m), Erro::Nenhum);
+    EXPECT_EQ(m.dados.size(), p.entradas.back().tamanho);
+  }
 }
 
 TEST(LeitorZip, ArquivosHostisRecusados) {
