@@ -79,6 +79,8 @@ MODOS = {
     "nao_zip": "the download delivers, with its right size and MD5, bytes that are not a ZIP archive",
     "nome_hostil": "the download delivers a ZIP archive whose entries climb out of the folder (../, ..\\)",
     "sem_exe": "the download delivers a ZIP archive without the package's executable",
+    "entrada_danificada": "the download delivers a ZIP archive with a LEIAME.TXT and the executable, then an entry "
+                          "whose data no longer match its CRC-32",
 }
 # Any switch may be narrowed to one operation or one package with "@":
 # "lento=3000@exec_download_arquivo_v2" (or "@download_arquivo_v2"),
@@ -202,6 +204,18 @@ class Estado:
         data = (2026, 1, 1, 0, 0, 0)
         if "nao_zip" in modos:
             return b"isto nao e um arquivo ZIP\r\n" * 64
+        if "entrada_danificada" in modos:
+            b = io.BytesIO()
+            with zipfile.ZipFile(io.BytesIO(conteudo)) as original, zipfile.ZipFile(b, "w") as z:
+                z.writestr(zipfile.ZipInfo("LEIAME.TXT", date_time=data), b"pacote com uma entrada danificada\r\n")
+                z.writestr(zipfile.ZipInfo(exe, date_time=data), original.read(exe), compress_type=zipfile.ZIP_DEFLATED)
+                danificada = zipfile.ZipInfo("DANIFICADA.TXT", date_time=data)
+                z.writestr(danificada, b"dados que o CRC-32 declarado cobre\r\n")
+            dados = bytearray(b.getvalue())
+            # Stored, so its data follow its local header as they are.
+            inicio = danificada.header_offset + 30 + len(danificada.filename) + len(danificada.extra)
+            dados[inicio] ^= 0xFF
+            return bytes(dados)
         if "nome_hostil" in modos or "sem_exe" in modos:
             b = io.BytesIO()
             with zipfile.ZipFile(io.BytesIO(conteudo)) as original, \
