@@ -194,12 +194,13 @@ def valores(texto):
 def falta_nas_fontes(texto, lits):
     """None when the sources can write this quoted log text; otherwise how
     far from its start their literals reach into it. A log line is literals
-    and values put end to end, so the text is read as pieces of literals: a piece that meets another piece or
-    a value ends one literal, and the next piece begins one; a value is a
-    whole number, or stands between brackets or parentheses (where the text
-    may also be the literal's own); "..." stands for any text and may cut
-    literals anywhere. The quote itself begins and ends a literal (or a
-    value): a quote of part of a line shows the cut with "..."."""
+    and values put end to end, so the text is read as pieces of literals: a
+    piece that meets another piece or a value ends one literal, and the next
+    piece begins one; a value is a whole number, or stands between brackets
+    or parentheses (where the text may also be the literal's own); "..."
+    stands for any text and may cut literals anywhere. The quote itself
+    begins and ends a literal (or a value): a quote of part of a line shows
+    the cut with "..."."""
     n = len(texto)
     pares = valores(texto)
     estados = {0: {True}}  # position -> must the piece there begin a literal?
@@ -290,8 +291,9 @@ def erros_das_citacoes(caminho, lits):
             erros.append(f"{onde}: \"{escrito}\" shows its ** as bold, not as the log writes them (write \\*\\*)")
         alcance = falta_nas_fontes(texto, lits)
         if alcance is not None:
-            erros.append(f"{onde}: no source writes the log text \"{texto}\" "
-                         f"(the literals reach \"{texto[:alcance]}\")")
+            onde_para = "no literal ends where it ends" if alcance == len(texto) else \
+                f"the literals reach \"{texto[:alcance]}\""
+            erros.append(f"{onde}: no source writes the log text \"{texto}\" ({onde_para})")
     return erros
 
 
