@@ -18,12 +18,37 @@ FONTE = (
     '  Logar(L"ERRO! Instala\\u00E7\\u00E3o n\\u00E3o conclu\\u00EDda. c\\u00F3digo de erro [14821] em imInstalarClick");\n'
     '  Logar(L"ResponseCode=20000 WinHTTP 12175"); /* "Erro 22222" in a comment */\n'
     '  char c = \'"\';\n'
+    '}\n'
+    'void g() {\n'
+    '  Logar(L"Erro [" + codigo + L"] NOT FileExists(" + pasta + nome + L") em Instalar_TellurYvo_EXE");\n'
+    '  Logar(L"Servi\\u00E7o nome_servico[" + s + L"] n\\u00E3o encontrado ap\\u00F3s instala\\u00E7\\u00E3o!!! em InstalarServico");\n'
+    '  Logar(L"pbInstalacao->Position=" + n + L" max=" + m + L" [" + texto + L"] em Atualizar_Progresso");\n'
+    '  Logar(L"**ERRO** " + texto + L" E.Message[" + mensagem + L"] [" + sistema + L"]");\n'
+    '  Logar_Excecao(L"Erro em DesZiparArquivo", e);\n'
+    '  Logar(std::wstring(ok ? L"OK" : L"NOK") + L" KoLogin_Enviar_Evento_U [" + evento + L"] em Enviar_Evento");\n'
+    '  Logar(L"resp[" + resposta + L"] ");\n'
+    '  Logar(L"FINAL result=" + resultado + L" Atualizar_Progresso");\n'
+    '  const wchar_t* formato = L"e", *minutos = L"mm";\n'
     '}\n')
+# The log texts of the rows, each as the sources above can write it: values
+# in brackets, in parentheses or as numbers, cuts marked "...", literals put
+# end to end, escapes of both languages.
+LOG_14821 = ('"ERRO! Instalação não concluída. código de erro [14821] em imInstalarClick", after '
+             '"Serviço nome_servico[TELLURYVOSERVICE] não encontrado após instalação!!! em InstalarServico", '
+             '"pbInstalacao->Position=20 max=21 [95% Iniciando] em Atualizar_Progresso" and '
+             '"OK KoLogin_Enviar_Evento_U [...] em Enviar_Evento"')
+LOG_89274 = ('"Erro [89274] NOT Download_arquivo_u em Instalar_TellurYvo_EXE", or '
+             '"Erro [89274] NOT FileExists(C:\\PROGRAM FILES (X86)\\Tellur\\TELLURYVO.zip) em Instalar_TellurYvo_EXE" '
+             'after "\\*\\*ERRO\\*\\* Erro em DesZiparArquivo E.Message[...] [...]" (`sc query "x"` aside)')
 TABELA = (
     "# Codes\n\n"
-    "| Code | The user sees |\n|---|---|\n"
-    "| 12398 | a message |\n| **35128** | a message |\n| `89274` | a message |\n| 14821 | a message |\n\n"
-    "Text that names 62832 outside a table.\n")
+    "| Code | The user sees | In the log |\n|---|---|---|\n"
+    "| 12398 | a message | \"ResponseCode=20000 WinHTTP 12175\" |\n"
+    "| **35128** | \"Run as administrator\" | \"Erro 35128 not GravarChaveTELLUR operacao em Instalar_TellurYvo\" |\n"
+    "| `89274` | a message | " + LOG_89274 + " |\n"
+    "| 14821 | a message | " + LOG_14821 + " |\n"
+    "\n"
+    "Text that names 62832 outside a table, \"and a quote outside a table\".\n")
 LEIAME = "See [the support reference](docs/suporte.md).\n"
 
 
@@ -46,12 +71,43 @@ class Suporte(unittest.TestCase):
     def test_deixa_passar_as_duas_listas_iguais(self):
         self.assertEqual(self.erros(), [])
 
+    def test_recusa_um_texto_do_log_que_as_fontes_nao_escrevem(self):
+        for certo, errado in (
+                ("NOT Download_arquivo_u em", "NOT Donwload_arquivo_u em"),
+                ("NOT FileExists(", "NOT FileExist("),
+                ("não encontrado após", "não encontrado apos"),          # the escape decoded, not its letters
+                ("Instalar_TellurYvo_EXE\", or", "Instalar_TellurYvo_EX\", or"),  # a cut needs "..."
+                ("\"Erro [89274] NOT Download", "\"rro [89274] NOT Download"),
+                ("max=21 [95% Iniciando]", "max=21 [95% Iniciando"),      # no value outside its brackets
+                ("max=21", "max=2x"),                                      # a value is a whole number
+                ("Iniciando] em Atualizar_Progresso", "Iniciando] emm Atualizar_Progresso"),  # "e" + "mm"
+                ("\"OK KoLogin", "\"OK  KoLogin")):
+            with self.subTest(errado=errado):
+                self.assertIn(certo, TABELA)
+                erros = self.erros(docs__suporte_DOT_md=TABELA.replace(certo, errado))
+                self.assertEqual(len(erros), 1, erros)
+                self.assertRegex(erros[0], r"^docs/suporte\.md:\d+: row \d{5}: no source writes the log text ")
+
+    def test_recusa_asteriscos_que_o_markdown_mostra_em_negrito(self):
+        erros = self.erros(docs__suporte_DOT_md=TABELA.replace("\\*\\*ERRO\\*\\*", "**ERRO**"))
+        self.assertEqual(len(erros), 1, erros)
+        self.assertIn("as bold", erros[0])
+
+    def test_recusa_uma_tabela_sem_a_coluna_do_log(self):
+        erros = self.erros(docs__suporte_DOT_md=TABELA.replace("| In the log |", "| Log |"))
+        self.assertEqual(len(erros), 4, erros)
+        self.assertTrue(all('no column "In the log"' in e for e in erros), erros)
+
+    def test_le_os_escapes_dos_literais(self):
+        fonte = r'''a = L"\u00E7\\x\"y"; b = "\xC3\xA3o\t"; c = u"\x41\101"; d = u8"\xC3\xA1"; e = U"\U0001F600";'''
+        self.assertEqual(list(suporte.literais(fonte)), ['ç\\x"y', "ão\t", "AA", "á", "\U0001F600"])
+
     def test_le_as_formas_de_um_codigo_nas_fontes(self):
         raiz = self.arvore({"forms/passos.cpp": FONTE})
         self.assertEqual(sorted(suporte.codigos_das_fontes(raiz)), ["12398", "14821", "35128", "89274"])
 
     def test_recusa_uma_linha_removida(self):
-        erros = self.erros(docs__suporte_DOT_md=TABELA.replace("| `89274` | a message |\n", ""))
+        erros = self.erros(docs__suporte_DOT_md=TABELA.replace("| `89274` | a message | " + LOG_89274 + " |\n", ""))
         self.assertEqual(len(erros), 1, erros)
         self.assertIn("89274", erros[0])
 
@@ -63,12 +119,12 @@ class Suporte(unittest.TestCase):
                 self.assertIn("55555", erros[0])
 
     def test_recusa_um_codigo_que_nenhuma_fonte_tem(self):
-        erros = self.erros(docs__suporte_DOT_md=TABELA + "\n| Code | x |\n|---|---|\n| 77777 | gone |\n")
+        erros = self.erros(docs__suporte_DOT_md=TABELA + "\n| Code | In the log |\n|---|---|\n| 77777 | gone |\n")
         self.assertEqual(len(erros), 1, erros)
         self.assertIn("77777", erros[0])
 
     def test_recusa_um_codigo_com_duas_linhas(self):
-        erros = self.erros(docs__suporte_DOT_md=TABELA + "\n| Code | x |\n|---|---|\n| 12398 | again |\n")
+        erros = self.erros(docs__suporte_DOT_md=TABELA + "\n| Code | In the log |\n|---|---|\n| 12398 | again |\n")
         self.assertEqual(len(erros), 1, erros)
 
     def test_recusa_um_leiame_sem_o_link(self):

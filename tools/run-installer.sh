@@ -7,7 +7,8 @@
 # the support code otherwise.
 #   --modo SWITCH    a switch of the installation server (tools/servidor), to
 #                    watch a failure path; repeatable (e.g. --modo monitor_parado,
-#                    --modo status_nok@srvtelluryvo.zip); an unknown one is refused
+#                    --modo status_nok@srvtelluryvo.zip); an unknown one, or one
+#                    written wrongly (lento=abc, status_nok@), is refused
 #   --a-mao          the installer on your own display ($DISPLAY), for you to
 #                    drive by hand (user maria.souza, password Girassol#2026)
 # Needs root (the host's namespaces). Screenshots and the log land in

@@ -58,13 +58,41 @@ class LinhaDeComando(unittest.TestCase):
                 self.assertIn("unknown switch " + nome + ";", p.stderr)
                 self.assertIn("the known switches are: " + ", ".join(servidor.MODOS), p.stderr)
 
+    def test_valor_ruim_de_um_modo_conhecido_recusado_antes_de_tudo(self):
+        for modo, forma in (("lento=abc", "lento[=<ms>]"), ("lento=-5", "lento[=<ms>]"),
+                            ("lento=", "lento[=<ms>]"), ("lento=1.5@telluryvo.zip", "lento[=<ms>]"),
+                            ("mudo=x", "mudo[=<ms>]"), ("redirecionar=-1", "redirecionar[=<n>]"),
+                            ("redirecionar_porta", "redirecionar_porta=<port>"),
+                            ("redirecionar_porta=0", "redirecionar_porta=<port>"),
+                            ("redirecionar_porta=65536", "redirecionar_porta=<port>"),
+                            ("status_nok@", "status_nok[@OPERATION|@PACKAGE]"),
+                            ("status_nok@a@b", "status_nok[@OPERATION|@PACKAGE]"),
+                            ("lento=3000@", "lento[=<ms>]"),
+                            ("status_nok=1", "status_nok[@OPERATION|@PACKAGE]")):
+            with self.subTest(modo=modo):
+                p = rodar("--modo", "monitor_parado", "--modo", modo)
+                self.assertEqual(p.returncode, 2, p.stdout + p.stderr)
+                self.assertEqual(p.stdout, "")
+                self.assertRegex(p.stderr, r"^run-installer.sh: bad switch " + re.escape(modo) + r": [^;]*\(the form is " +
+                                 re.escape(forma) + r"[^;]*\)$")
+
     def test_modos_conhecidos_com_escopo_passam(self):
         p = rodar("--modo", "lento=3000@download_arquivo_v2", "--modo", "status_nok@srvtelluryvo.zip",
-                  "--modo", "monitor_parado")
+                  "--modo", "monitor_parado", "--modo", "lento", "--modo", "mudo=0@evento_v2",
+                  "--modo", "redirecionar=2", "--modo", "redirecionar_porta=65535@monitor_6334")
         # Past the checks: the stand-in cmake stops the build.
         self.assertIn("=== building", p.stdout, p.stderr)
         self.assertIn("cmake stand-in", p.stdout + p.stderr)
         self.assertEqual(p.returncode, 1, p.stdout + p.stderr)
+
+    def test_o_servidor_le_o_numero_que_a_verificacao_aceitou(self):
+        for modo, numero in (("lento", 12000), ("lento=0", 0), ("lento=3000@telluryvo.zip", 3000),
+                             ("mudo", 120000), ("redirecionar", 1), ("redirecionar=15", 15),
+                             ("redirecionar_porta=8447", 8447)):
+            with self.subTest(modo=modo):
+                self.assertEqual(servidor.recusa_de_modos([modo]), "")
+                nome = modo.partition("@")[0]
+                self.assertEqual(servidor.Tratador.valor_modo({nome}, nome.partition("=")[0]), numero)
 
 
 if __name__ == "__main__":

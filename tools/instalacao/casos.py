@@ -235,6 +235,10 @@ CASOS = [
     passo_falho("servico_nome_hostil", 25729, modos=["nome_hostil@srvtelluryvo.zip"], instalado=SO_AGENTE,
                 evento=E_46212),
     passo_falho("servico_nao_zip", 25729, modos=["nao_zip@srvtelluryvo.zip"], instalado=SO_AGENTE, evento=E_46212),
+    # A damaged entry after good ones: those are already unpacked when it
+    # fails; the step's cleaning takes the executable, not the others.
+    passo_falho("agente_entrada_danificada", 64223, modos=["entrada_danificada@telluryvo.zip"], instalado=NADA,
+                sobra=["LEIAME.TXT"]),
     passo_falho("agente_sem_exe", 62211, modos=["sem_exe@telluryvo.zip"], instalado=NADA, sobra=["LEIAME.TXT"],
                 linhas=["Erro [62211] NOT FileExists(C:\\ProgramData\\TELLUR\\TELLURYVO.EXE) em "
                         "Instalar_TellurYvo_EXE"]),

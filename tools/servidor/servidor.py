@@ -79,20 +79,78 @@ MODOS = {
     "nao_zip": "the download delivers, with its right size and MD5, bytes that are not a ZIP archive",
     "nome_hostil": "the download delivers a ZIP archive whose entries climb out of the folder (../, ..\\)",
     "sem_exe": "the download delivers a ZIP archive without the package's executable",
+    "entrada_danificada": "the download delivers a ZIP archive with a LEIAME.TXT and the executable, then an entry "
+                          "whose data no longer match its CRC-32",
 }
 # Any switch may be narrowed to one operation or one package with "@":
 # "lento=3000@exec_download_arquivo_v2" (or "@download_arquivo_v2"),
 # "status_nok@srvtelluryvo.zip".
 
+# The switches that take a number after "=": what the number is, the number
+# without one (None: the number is required), the least and the greatest
+# the server acts on as it says.
+VALORES = {
+    "lento": ("<ms>", 12000, 0, None),
+    "mudo": ("<ms>", 120000, 0, None),
+    "redirecionar": ("<n>", 1, 0, None),
+    "redirecionar_porta": ("<port>", None, 1, 65535),
+}
+
+
+def forma_do_modo(nome):
+    """How a known switch is written, e.g. "lento[=<ms>][@OPERATION|@PACKAGE]"."""
+    valor = ""
+    if nome in VALORES:
+        o_que, padrao, _, _ = VALORES[nome]
+        valor = ("[=%s]" if padrao is not None else "=%s") % o_que
+    return nome + valor + "[@OPERATION|@PACKAGE]"
+
+
+def ler_modo(modo):
+    """A switch as the server reads it: (name, number or None, narrowing or
+    None). ValueError when a known switch is written so that the server
+    would not act on it as its form says (a narrowing that no request can
+    match, a number it cannot read or use, a value on a switch that takes
+    none); KeyError for an unknown name."""
+    corpo, arroba, escopo = modo.partition("@")
+    nome, igual, texto = corpo.partition("=")
+    if nome not in MODOS:
+        raise KeyError(nome)
+    forma = forma_do_modo(nome)
+    if arroba and (not escopo or "@" in escopo):
+        raise ValueError("bad switch %s: one operation or package after one @ (the form is %s)" % (modo, forma))
+    if nome not in VALORES:
+        if igual:
+            raise ValueError("bad switch %s: %s takes no value (the form is %s)" % (modo, nome, forma))
+        return nome, None, escopo if arroba else None
+    o_que, padrao, minimo, maximo = VALORES[nome]
+    if not igual:
+        if padrao is None:
+            raise ValueError("bad switch %s: %s needs %s (the form is %s)" % (modo, nome, o_que, forma))
+        return nome, padrao, escopo if arroba else None
+    numero = int(texto) if texto.isascii() and texto.isdigit() else None
+    if numero is None or numero < minimo or (maximo is not None and numero > maximo):
+        limites = "from %d" % minimo if maximo is None else "from %d to %d" % (minimo, maximo)
+        raise ValueError("bad switch %s: %s is a whole number %s (the form is %s)" % (modo, o_que, limites, forma))
+    return nome, numero, escopo if arroba else None
+
 
 def recusa_de_modos(modos):
-    """Why these switches are refused: those whose name (before "=" and "@")
-    is none of MODOS, and the known ones; "" when every one is known. A
+    """Why these switches are refused: a known switch written so that the
+    server would not act on it, and those whose name (before "=" and "@")
+    is none of MODOS, with the known ones; "" when every one is sound. A
     misspelled switch would otherwise change nothing, silently."""
-    desconhecidos = [m for m in modos if m.partition("@")[0].partition("=")[0] not in MODOS]
-    if not desconhecidos:
-        return ""
-    return "unknown switch %s; the known switches are: %s" % (", ".join(desconhecidos), ", ".join(MODOS))
+    ruins, desconhecidos = [], []
+    for m in modos:
+        try:
+            ler_modo(m)
+        except KeyError:
+            desconhecidos.append(m)
+        except ValueError as e:
+            ruins.append(str(e))
+    if desconhecidos:
+        ruins.append("unknown switch %s; the known switches are: %s" % (", ".join(desconhecidos), ", ".join(MODOS)))
+    return "; ".join(ruins)
 
 
 def agora_txt():
@@ -146,6 +204,18 @@ class Estado:
         data = (2026, 1, 1, 0, 0, 0)
         if "nao_zip" in modos:
             return b"isto nao e um arquivo ZIP\r\n" * 64
+        if "entrada_danificada" in modos:
+            b = io.BytesIO()
+            with zipfile.ZipFile(io.BytesIO(conteudo)) as original, zipfile.ZipFile(b, "w") as z:
+                z.writestr(zipfile.ZipInfo("LEIAME.TXT", date_time=data), b"pacote com uma entrada danificada\r\n")
+                z.writestr(zipfile.ZipInfo(exe, date_time=data), original.read(exe), compress_type=zipfile.ZIP_DEFLATED)
+                danificada = zipfile.ZipInfo("DANIFICADA.TXT", date_time=data)
+                z.writestr(danificada, b"dados que o CRC-32 declarado cobre\r\n")
+            dados = bytearray(b.getvalue())
+            # Stored, so its data follow its local header as they are.
+            inicio = danificada.header_offset + 30 + len(danificada.filename) + len(danificada.extra)
+            dados[inicio] ^= 0xFF
+            return bytes(dados)
         if "nome_hostil" in modos or "sem_exe" in modos:
             b = io.BytesIO()
             with zipfile.ZipFile(io.BytesIO(conteudo)) as original, \
@@ -248,12 +318,12 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         return efetivos
 
     @staticmethod
-    def valor_modo(modos, nome, padrao):
+    def valor_modo(modos, nome):
+        """The number of switch nome among these (narrowings already
+        applied), None when it is not set."""
         for m in modos:
-            if m == nome:
-                return padrao
-            if m.startswith(nome + "="):
-                return int(m.split("=", 1)[1])
+            if m == nome or m.startswith(nome + "="):
+                return ler_modo(m)[1]
         return None
 
     def do_GET(self):
@@ -300,11 +370,11 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             self.responder(404, "nao encontrado", "text/plain")
             return "404 caminho"
         operacao = caminho[len("/bin/"):].lower()
-        mudo = self.valor_modo(modos, "mudo", 120000)
+        mudo = self.valor_modo(modos, "mudo")
         if mudo is not None:
             time.sleep(mudo / 1000)
             return "mudo"
-        lento = self.valor_modo(modos, "lento", 12000)
+        lento = self.valor_modo(modos, "lento")
         if lento is not None:
             time.sleep(lento / 1000)
         if self.redirecionar(caminho, modos):
@@ -367,7 +437,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.close_connection = True
             return True
-        porta = self.valor_modo(modos, "redirecionar_porta", None)
+        porta = self.valor_modo(modos, "redirecionar_porta")
         if porta and self.server.tls:
             host = self.headers.get("Host", "").rsplit(":", 1)[0]
             self.send_response(307)
@@ -377,7 +447,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.close_connection = True
             return True
-        redirecoes = self.valor_modo(modos, "redirecionar", 1)
+        redirecoes = self.valor_modo(modos, "redirecionar")
         if not redirecoes:
             return False
         outros = sorted(m for m in modos if not m.startswith("redirecionar") and

@@ -64,6 +64,17 @@ class Modos(unittest.TestCase):
                 self.conhecidos_listados(texto)
                 self.assertEqual(controle(), antes)
 
+    def test_controle_recusa_um_valor_ruim_e_nada_muda(self):
+        antes = controle()
+        for consulta, texto_esperado in (
+                ("?modos=monitor_parado,lento=abc", "bad switch lento=abc: <ms> is a whole number from 0"),
+                ("?modos=status_nok%40", "bad switch status_nok@: one operation or package after one @"),
+                ("?modos=redirecionar_porta", "bad switch redirecionar_porta: redirecionar_porta needs <port>")):
+            with self.subTest(consulta=consulta):
+                status, texto = controle(consulta)
+                self.assertEqual((status, texto[:len(texto_esperado)]), (400, texto_esperado), texto)
+                self.assertEqual(controle(), antes)
+
 
 if __name__ == "__main__":
     unittest.main()
