@@ -78,6 +78,13 @@ const CERT_EXTENSION* Extensao(const CERT_INFO& info, const char* oid) {
   return CertFindExtension(oid, info.cExtension, const_cast<CERT_EXTENSION*>(info.rgExtension));
 }
 
+// The extension's value decoded as `tipo` into memory the system allocates.
+bool Decodificar(const CERT_EXTENSION& ext, const char* tipo, LocalMemory& memoria) {
+  DWORD tamanho = 0;
+  return CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, tipo, ext.Value.pbData, ext.Value.cbData,
+                             CRYPT_DECODE_ALLOC_FLAG, nullptr, memoria.put(), &tamanho) != FALSE;
+}
+
 // A CA's certificate is for signing others, never a server's own; the
 // obsolete basic constraints (2.5.29.10) say so by the subject type.
 std::wstring Regra_Autoridade(const CERT_INFO& info) {
@@ -92,9 +99,7 @@ std::wstring Regra_Autoridade(const CERT_INFO& info) {
   }
   if (const CERT_EXTENSION* ext = Extensao(info, szOID_BASIC_CONSTRAINTS)) {
     LocalMemory memoria;
-    DWORD tamanho = 0;
-    if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_BASIC_CONSTRAINTS, ext->Value.pbData,
-                             ext->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, memoria.put(), &tamanho))
+    if (!Decodificar(*ext, X509_BASIC_CONSTRAINTS, memoria))
       return L"restri\u00E7\u00F5es b\u00E1sicas (basicConstraints 2.5.29.10) ileg\u00EDveis";
     const auto* restricoes = static_cast<const CERT_BASIC_CONSTRAINTS_INFO*>(memoria.get());
     const CRYPT_BIT_BLOB& tipo = restricoes->SubjectType;
@@ -109,9 +114,7 @@ std::wstring Regra_Nome(const CERT_INFO& info, const std::wstring& host) {
   const CERT_EXTENSION* ext = Extensao(info, szOID_SUBJECT_ALT_NAME2);
   if (ext == nullptr) return L"certificado sem nome alternativo (subjectAltName): o host " + host + L" n\u00E3o est\u00E1 nele";
   LocalMemory memoria;
-  DWORD tamanho = 0;
-  if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_ALTERNATE_NAME, ext->Value.pbData,
-                           ext->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, memoria.put(), &tamanho))
+  if (!Decodificar(*ext, X509_ALTERNATE_NAME, memoria))
     return L"nome alternativo (subjectAltName) ileg\u00EDvel";
   const auto* nomes = static_cast<const CERT_ALT_NAME_INFO*>(memoria.get());
   for (DWORD i = 0; i < nomes->cAltEntry; ++i) {
