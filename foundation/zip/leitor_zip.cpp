@@ -16,7 +16,7 @@ constexpr uint32_t ASSINATURA_LOCAL = 0x04034b50, ASSINATURA_CENTRAL = 0x02014b5
                    ASSINATURA_FIM = 0x06054b50, ASSINATURA_FIM64 = 0x06064b50,
                    ASSINATURA_LOCALIZADOR64 = 0x07064b50;
 constexpr size_t FIM = 22, CENTRAL = 46, LOCAL = 30, LOCALIZADOR64 = 20, FIM64 = 56;
-constexpr size_t BLOCO = 64 * 1024;
+constexpr size_t BLOCO = 256 * 1024;
 constexpr uint16_t BIT_CIFRADA = 1, BIT_CIFRA_FORTE = 0x40, BIT_UTF8 = 0x800;
 constexpr uint16_t METODO_AES = 99;
 
