@@ -16,7 +16,7 @@ esac
 grep -Eq "$magic" <<<"$dump" || { echo "FAIL: $file has no $kind optional header"; exit 1; }
 
 # DLLs that every supported Windows ships.
-system='^(kernel32|advapi32|user32|gdi32|msvcrt|iphlpapi|winhttp|gdiplus|comctl32|shell32|ole32|oleaut32|crypt32|bcrypt|ws2_32|shlwapi|version|uxtheme|secur32|userenv)\.dll$'
+system='^(kernel32|ntdll|advapi32|user32|gdi32|msvcrt|iphlpapi|winhttp|gdiplus|comctl32|shell32|ole32|oleaut32|crypt32|bcrypt|ws2_32|shlwapi|version|uxtheme|secur32|userenv)\.dll$'
 bad=0
 while read -r dll; do
   if ! grep -Eqi "$system" <<<"$dll"; then echo "FAIL: $file imports $dll"; bad=1; fi

@@ -16,7 +16,7 @@ constexpr uint32_t ASSINATURA_LOCAL = 0x04034b50, ASSINATURA_CENTRAL = 0x02014b5
                    ASSINATURA_FIM = 0x06054b50, ASSINATURA_FIM64 = 0x06064b50,
                    ASSINATURA_LOCALIZADOR64 = 0x07064b50;
 constexpr size_t FIM = 22, CENTRAL = 46, LOCAL = 30, LOCALIZADOR64 = 20, FIM64 = 56;
-constexpr size_t BLOCO = 64 * 1024;
+constexpr size_t BLOCO = 256 * 1024;
 constexpr uint16_t BIT_CIFRADA = 1, BIT_DESCRITOR = 8, BIT_CIFRA_FORTE = 0x40, BIT_UTF8 = 0x800;
 constexpr uint16_t METODO_AES = 99;
 
@@ -197,8 +197,9 @@ Erro Procurar_Colisao(Preparado& pr) {
   return Erro::Nenhum;
 }
 
-Erro Extrair_Dados(Fonte& f, uint64_t inicio, const Entrada& e, Destino& d) {
-  std::vector<uint8_t> entrada(BLOCO), saida(BLOCO);
+Erro Extrair_Dados(Fonte& f, uint64_t inicio, const Entrada& e, Destino& d, Memoria& m) {
+  uint8_t* const entrada = m.entrada();
+  uint8_t* const saida = m.saida();
   uint64_t lido = 0, escrito = 0;
   uLong crc = crc32(0L, Z_NULL, 0);
   const auto emitir = [&](const uint8_t* p, size_t n) -> Erro {
@@ -213,9 +214,9 @@ Erro Extrair_Dados(Fonte& f, uint64_t inicio, const Entrada& e, Destino& d) {
   if (e.metodo == ARMAZENADO) {
     while (lido < e.comprimido) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(BLOCO, e.comprimido - lido));
-      if (!f.ler(inicio + lido, entrada.data(), n)) return Erro::FalhaDeLeitura;
+      if (!f.ler(inicio + lido, entrada, n)) return Erro::FalhaDeLeitura;
       lido += n;
-      if (Erro r = emitir(entrada.data(), n); r != Erro::Nenhum) return r;
+      if (Erro r = emitir(entrada, n); r != Erro::Nenhum) return r;
     }
   } else {
     Inflador inf;
@@ -223,16 +224,16 @@ Erro Extrair_Dados(Fonte& f, uint64_t inicio, const Entrada& e, Destino& d) {
     for (bool fim = false; !fim;) {
       if (inf.z.avail_in == 0 && lido < e.comprimido) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(BLOCO, e.comprimido - lido));
-        if (!f.ler(inicio + lido, entrada.data(), n)) return Erro::FalhaDeLeitura;
+        if (!f.ler(inicio + lido, entrada, n)) return Erro::FalhaDeLeitura;
         lido += n;
-        inf.z.next_in = entrada.data();
+        inf.z.next_in = entrada;
         inf.z.avail_in = static_cast<uInt>(n);
       }
-      inf.z.next_out = saida.data();
-      inf.z.avail_out = static_cast<uInt>(saida.size());
+      inf.z.next_out = saida;
+      inf.z.avail_out = static_cast<uInt>(BLOCO);
       const int rc = inflate(&inf.z, Z_NO_FLUSH);
-      const size_t produzido = saida.size() - inf.z.avail_out;
-      if (Erro r = emitir(saida.data(), produzido); r != Erro::Nenhum) return r;
+      const size_t produzido = BLOCO - inf.z.avail_out;
+      if (Erro r = emitir(saida, produzido); r != Erro::Nenhum) return r;
       if (rc == Z_STREAM_END) {
         fim = true;
       } else if (rc == Z_OK || rc == Z_BUF_ERROR) {
@@ -359,7 +360,7 @@ Erro Preparar(Fonte& f, uint64_t limite, Preparado& pr) {
   return Erro::Nenhum;
 }
 
-Erro Extrair(Fonte& f, const Entrada& e, Destino& d) {
+Erro Extrair(Fonte& f, const Entrada& e, Destino& d, Memoria& m) {
   if (e.pasta) return Erro::Nenhum;
   uint8_t h[LOCAL];
   if (!Cabe(e.deslocamento, LOCAL, f.tamanho())) return Erro::CabecalhoLocalInvalido;
@@ -369,7 +370,15 @@ Erro Extrair(Fonte& f, const Entrada& e, Destino& d) {
   if (L16(h + 8) != e.metodo) return Erro::CabecalhoLocalInvalido;
   const uint64_t inicio = e.deslocamento + LOCAL + L16(h + 26) + L16(h + 28);
   if (inicio > f.tamanho() || e.comprimido > f.tamanho() - inicio) return Erro::DadosTruncados;
-  return Extrair_Dados(f, inicio, e, d);
+  return Extrair_Dados(f, inicio, e, d, m);
 }
+
+Erro Extrair(Fonte& f, const Entrada& e, Destino& d) {
+  Memoria m;
+  return Extrair(f, e, d, m);
+}
+
+// Not value-initialised: nothing reads a byte before it is written.
+Memoria::Memoria() : entrada_(new uint8_t[BLOCO]), saida_(new uint8_t[BLOCO]) {}
 
 }  // namespace zip

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,22 @@ struct Preparado {
 // a declared total above limite.
 Erro Preparar(Fonte& fonte, uint64_t limite, Preparado& preparado);
 
+// The working memory of Extrair, made once for the entries of an archive:
+// fresh zero-filled blocks for every entry cost more than a small entry's
+// own writing.
+class Memoria {
+public:
+  Memoria();
+  uint8_t* entrada() { return entrada_.get(); }
+  uint8_t* saida() { return saida_.get(); }
+
+private:
+  std::unique_ptr<uint8_t[]> entrada_, saida_;
+};
+
 // Writes one entry's data into the sink (nothing for a folder).
+Erro Extrair(Fonte& fonte, const Entrada& entrada, Destino& destino, Memoria& memoria);
+// The same with memory of its own.
 Erro Extrair(Fonte& fonte, const Entrada& entrada, Destino& destino);
 
 }  // namespace zip

@@ -1,0 +1,9 @@
+// Test support: a call of DesZiparArquivo between two entries, after the
+// first `feitas` entries are in place, to change the destination under a
+// running extraction. Only tests set it.
+#pragma once
+#include <cstddef>
+
+namespace deszipar_teste {
+extern void (*entre_entradas)(size_t feitas);
+}
