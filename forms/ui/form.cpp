@@ -120,6 +120,16 @@ void Form::center_on_screen() {
              width(), height());
 }
 
+RECT Form::work_area() const {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  HMONITOR m = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
+  if (m != nullptr && GetMonitorInfoW(m, &mi) != FALSE) return mi.rcWork;
+  RECT r{};
+  check_win32(SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0) != FALSE, L"SystemParametersInfoW(SPI_GETWORKAREA)");
+  return r;
+}
+
 void Form::set_bounds(int l, int t, int w, int h) {
   if (hwnd_ == nullptr) return;
   check_win32(SetWindowPos(hwnd_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE) != FALSE,
