@@ -1,10 +1,13 @@
 // The message window, real, under Wine: layout over three showings, keys,
 // results, mouse, cursor and drag.
 #include <algorithm>
+#include <cstring>
 
 #include "forms/instalacao_textos.h"
+#include "forms/ui/gdiplus_flat.h"
 #include "forms/testes/teste_janelas.h"
 #include "foundation/conversao.h"
+#include "foundation/recurso.h"
 #include "foundation/texto.h"
 
 namespace {
@@ -472,6 +475,82 @@ TEST_F(Janela_Mensagem, CoresDaTela) {
   // A see-through corner shows what lies behind: the main window's surface.
   EXPECT_EQ(canto, RGB(242, 101, 34));
   EXPECT_EQ(canto_inf, RGB(242, 101, 34));
+}
+
+// A pixel of a picture of the program's resources, which must be opaque
+// there (the screen then shows it as it is).
+COLORREF Cor_Da_Imagem(const wchar_t* recurso, int x, int y) {
+  namespace gp = Gdiplus::DllExports;
+  const Dados_Do_Recurso png = Recurso_Binario(recurso);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, png.tamanho);
+  std::memcpy(GlobalLock(mem), png.dados, png.tamanho);
+  GlobalUnlock(mem);
+  IStream* fluxo = nullptr;
+  CreateStreamOnHGlobal(mem, TRUE, &fluxo);
+  Gdiplus::GpBitmap* imagem = nullptr;
+  gp::GdipCreateBitmapFromStream(fluxo, &imagem);
+  Gdiplus::ARGB cor = 0;
+  gp::GdipBitmapGetPixel(imagem, x, y, &cor);
+  gp::GdipDisposeImage(imagem);
+  fluxo->Release();
+  EXPECT_EQ(cor >> 24, 0xFFu) << "an opaque pixel of the picture";
+  return RGB((cor >> 16) & 0xFF, (cor >> 8) & 0xFF, cor & 0xFF);
+}
+
+TfrmPrin* g_repintado = nullptr;
+void CALLBACK Repintar_Principal(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_repintado != nullptr) g_repintado->repaint_now();
+}
+
+// Every showing ends drawn and hit where it stands, on the screen as the X
+// server has it (not only in Windows' window list): showings of the two
+// heights of a run's first messages, 300 and 311, in turn, while the main
+// window repaints and real pointer input comes in bursts. Under OK the
+// screen shows the OK picture, the window there is the message's for
+// Windows and for X, and a real click there closes it with 1.
+TEST_F(Janela_Mensagem, CadaMostraDesenhadaEAtingidaOndeEsta) {
+  const POINT no_ok[] = {{10, 24}, {77, 24}};  // the picture's white and its purple text
+  const COLORREF cor_ok[] = {Cor_Da_Imagem(RECURSO_MSG_OK, 10, 24), Cor_Da_Imagem(RECURSO_MSG_OK, 77, 24)};
+  ASSERT_NE(cor_ok[0], cor_ok[1]);
+  g_repintado = prin.get();
+  UINT_PTR repintar = SetTimer(nullptr, 0, 20, &Repintar_Principal);
+  const std::string janela_x = Janela_X(mensagem->handle());
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE("showing " + std::to_string(i));
+    mensagem->set_height(i % 2 == 0 ? 289 : 300);  // the next showing: 11 more
+    std::string rajada = "xdotool";
+    for (int k = 0; k < 150; ++k)
+      rajada += " mousemove " + std::to_string(150 + k * 37 % 400) + " " + std::to_string(150 + k * 53 % 350);
+    const std::wstring fim_da_rajada = Iniciar_No_X(rajada);
+    int altura = 0;
+    bool desenhada = false;
+    HWND na_janela = nullptr;
+    std::string no_x;
+    int r = Mostrar(L"Usu\u00E1rio inv\u00E1lido.", false, [&] {
+      altura = mensagem->height();
+      const RECT ok = mensagem->imOk.bounds();
+      auto na_tela = [&](POINT p) { return POINT{mensagem->left() + ok.left + p.x, mensagem->top() + ok.top + p.y}; };
+      desenhada = Esperar_Ate([&] {
+        for (int k = 0; k < 2; ++k) {
+          POINT p = na_tela(no_ok[k]);
+          if (Pixel_Da_Tela(p.x, p.y) != cor_ok[k]) return false;
+        }
+        return true;
+      });
+      Saida_Do_X(fim_da_rajada);
+      const POINT alvo = na_tela(no_ok[0]);
+      na_janela = WindowFromPoint(alvo);
+      no_x = Rodar_No_X("xdotool mousemove " + std::to_string(alvo.x) + " " + std::to_string(alvo.y) +
+                        " && xdotool getmouselocation && xdotool click 1");
+    });
+    EXPECT_EQ(altura, i % 2 == 0 ? 300 : 311);
+    EXPECT_TRUE(desenhada) << "the screen shows the OK picture under OK";
+    EXPECT_EQ(na_janela, mensagem->handle()) << "for Windows";
+    EXPECT_NE(no_x.find("window:" + janela_x + "\n"), std::string::npos) << "for X: " << no_x;
+    EXPECT_EQ(r, 1) << "a real click on OK";
+  }
+  KillTimer(nullptr, repintar);
+  g_repintado = nullptr;
 }
 
 }  // namespace

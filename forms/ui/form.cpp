@@ -293,6 +293,13 @@ int Form::show_modal() {
   } restore{*this, ctx, before};
   bring_to_front(hwnd_);
   ShowWindow(hwnd_, SW_SHOW);
+  // Painted and put on the screen before the loop takes any input. Under
+  // Wine a window shown again gets a new, empty surface, and its X window
+  // maps with no picture of its own: until the first paint reaches the X
+  // server, the screen shows what lies beneath (the main window), and the
+  // paint waits behind every input message already queued.
+  UpdateWindow(hwnd_);
+  GdiFlush();
   SetForegroundWindow(hwnd_);
   SetActiveWindow(hwnd_);
   ChildControl* first = first_tab_stop();
