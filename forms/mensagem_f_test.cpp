@@ -519,8 +519,12 @@ TEST_F(Janela_Mensagem, CadaMostraDesenhadaEAtingidaOndeEsta) {
     SCOPED_TRACE("showing " + std::to_string(i));
     mensagem->set_height(i % 2 == 0 ? 289 : 300);  // the next showing: 11 more
     std::string rajada = "xdotool";
-    for (int k = 0; k < 150; ++k)
-      rajada += " mousemove " + std::to_string(150 + k * 37 % 400) + " " + std::to_string(150 + k * 53 % 350);
+    for (int k = 0; k < 150; ++k) {
+      rajada += " mousemove ";
+      rajada += std::to_string(150 + k * 37 % 400);
+      rajada += ' ';
+      rajada += std::to_string(150 + k * 53 % 350);
+    }
     const std::wstring fim_da_rajada = Iniciar_No_X(rajada);
     int altura = 0;
     bool desenhada = false;

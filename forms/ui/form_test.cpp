@@ -183,7 +183,7 @@ TEST_F(Camada, ModalDesabilitaODonoEDevolveOResultado) {
 
 // The label's line breaking, with a width of 10 a character: words first,
 // inside a word only when it does not fit alone.
-TEST(QuebraDeLinhas, PalavrasPrimeiroDepoisDentroDaPalavra) {
+TEST(CamadaRotulo, QuebraPalavrasPrimeiroDepoisDentroDaPalavra) {
   auto largura = [](std::wstring_view s) { return static_cast<int>(s.size()) * 10; };
   struct Caso {
     const char* nome;
