@@ -78,6 +78,10 @@ int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, boo
     std::wstring t = Trim(texto);
     Logar(L"mensagem[" + t + L"] TfrmMensagem.Mostrar_Mensagem");
 
+    // A line wider than the screen allows (a long user name, which the user
+    // must read out to support) is broken, so the window stays on it.
+    const RECT area = pai.work_area();
+    lblMensagem.set_wrap_width(area.right - area.left - 50);
     lblMensagem.set_auto_size(true);
     lblMensagem.set_caption(t);
     lblMensagem.set_auto_size(false);
@@ -118,6 +122,11 @@ int TfrmMensagem::Mostrar_Mensagem(ui::Form& pai, const std::wstring& texto, boo
 
     imOk.set_top(height() - imOk.height() - 2 * lblHorario.height());
     lblHorario.set_top(imOk.top() + imOk.height());
+
+    // Whole in the work area, also over a parent near its edge.
+    const int esq = area.left, topo = area.top, dir = area.right, base = area.bottom;
+    set_left(std::clamp(left(), esq, std::max(esq, dir - width())));
+    set_top(std::clamp(top(), topo, std::max(topo, base - height())));
 
     // Owned by the window it is centred on, so that it stays above it.
     set_owner(pai);

@@ -1,10 +1,13 @@
 // The message window, real, under Wine: layout over three showings, keys,
 // results, mouse, cursor and drag.
 #include <algorithm>
+#include <cstring>
 
 #include "forms/instalacao_textos.h"
+#include "forms/ui/gdiplus_flat.h"
 #include "forms/testes/teste_janelas.h"
 #include "foundation/conversao.h"
+#include "foundation/recurso.h"
 #include "foundation/texto.h"
 
 namespace {
@@ -84,6 +87,8 @@ TEST_F(Janela_Mensagem, TresMostrasCentradasNoPai) {
 
 TEST_F(Janela_Mensagem, TextoLargoDaALarguraDoTextoMais50) {
   std::wstring largo = L"Solicite suporte informando o código de erro [14821] e também seu usuário";
+  // A parent where the wide window, centred on it, stands on the screen.
+  prin->set_left(300);
   Vista v;
   int largura_texto = 0, left_texto = 0;
   Mostrar(L"Linha um\n" + largo, false, [&] {
@@ -108,48 +113,138 @@ TEST_F(Janela_Mensagem, TextoLargoDaALarguraDoTextoMais50) {
   EXPECT_EQ(largura_texto, s.cx);
 }
 
-// The longest messages, with a realistic user and computer, show whole:
-// every line inside the label and the window, the OK image and the clock
-// line below the last one.
+// Over a parent near an edge of the screen the window stays whole in the
+// work area.
+TEST_F(Janela_Mensagem, InteiraNaAreaDeTrabalhoSobreUmPaiNaBorda) {
+  const RECT area = prin->work_area();
+  struct {
+    const char* nome;
+    int x, y;
+  } casos[] = {
+      {"past the right and bottom edges", area.right - 100, area.bottom - 60},
+      {"past the left and top edges", area.left - 300, area.top - 250},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    prin->set_left(c.x);
+    prin->set_top(c.y);
+    Vista v;
+    Mostrar(L"Texto curto", false, [&] {
+      v = Ler();
+      PostMessageW(mensagem->handle(), WM_KEYDOWN, VK_RETURN, 0);
+    });
+    EXPECT_EQ(v.width, 400);
+    EXPECT_TRUE(v.visivel);
+    EXPECT_EQ(v.left, c.x < area.left ? area.left : area.right - 400);
+    EXPECT_EQ(v.top, c.y < area.top ? area.top : area.bottom - v.height);
+  }
+}
+
+// A user name of n characters, from a "W" to an "M" (wide letters, easy
+// to find on the screen), with no blank inside.
+std::wstring Nome_De(size_t n) {
+  const std::wstring recheio = L"agner.souza.silva.";
+  std::wstring nome = L"W";
+  while (nome.size() + 1 < n) nome += recheio[(nome.size() - 1) % recheio.size()];
+  return nome + L"M";
+}
+
+// The longest messages show whole, with a realistic user and computer and
+// with user names far wider than the screen: every line inside the label,
+// the window inside the work area, the OK image and the clock line below
+// the last line, and the user name on the screen from its first character
+// to its last (the user reads it out to support).
 TEST_F(Janela_Mensagem, MensagensLongasAparecemInteiras) {
+  const std::wstring curto = L"maria.souza", longo = Nome_De(60), muito_longo = Nome_De(300);
   struct Caso {
     const char* nome;
+    std::wstring usuario;
     std::wstring texto;
   } casos[] = {
-      {"14821", instalacao_textos::Nao_Concluida(L"maria.souza", L"ESTACAO07")},
-      {"12398", instalacao_textos::Ja_Instalado(L"maria.souza", L"ESTACAO07")},
+      {"14821", curto, instalacao_textos::Nao_Concluida(curto, L"ESTACAO07")},
+      {"12398", curto, instalacao_textos::Ja_Instalado(curto, L"ESTACAO07")},
+      {"14821, 60-character user", longo, instalacao_textos::Nao_Concluida(longo, L"ESTACAO07")},
+      {"12398, 60-character user", longo, instalacao_textos::Ja_Instalado(longo, L"ESTACAO07")},
+      {"14821, 300-character user", muito_longo, instalacao_textos::Nao_Concluida(muito_longo, L"ESTACAO07")},
+      {"12398, 300-character user", muito_longo, instalacao_textos::Ja_Instalado(muito_longo, L"ESTACAO07")},
   };
+  const RECT area = prin->work_area();
+  const int tela = GetSystemMetrics(SM_CXSCREEN);
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     const std::wstring texto = Trim(c.texto);
-    const int linhas = 1 + static_cast<int>(std::count(texto.begin(), texto.end(), L'\n'));
     Vista v;
     RECT rotulo{}, ok{}, relogio{};
     SIZE tamanho{};
+    std::wstring mostrado;
+    std::vector<std::wstring> linhas;
     bool primeira_na_tela = false, ultima_na_tela = false;
+    RECT inicio_do_nome{}, fim_do_nome{};
+    bool inicio_branco = false, fim_branco = false;
     Mostrar(c.texto, false, [&] {
       v = Ler();
       rotulo = mensagem->lblMensagem.bounds();
       ok = mensagem->imOk.bounds();
       relogio = mensagem->lblHorario.bounds();
       tamanho = mensagem->lblMensagem.text_size();
-      // The text is centred in the label, its lines of one height.
+      mostrado = mensagem->lblMensagem.shown_text();
+      for (size_t de = 0;;) {
+        size_t lf = mostrado.find(L'\n', de);
+        linhas.push_back(mostrado.substr(de, lf == std::wstring::npos ? lf : lf - de));
+        if (lf == std::wstring::npos) break;
+        de = lf + 1;
+      }
+      // The text is centred in the label, its lines of one height, each
+      // line centred across it.
       const int topo = rotulo.top + (rotulo.bottom - rotulo.top - tamanho.cy) / 2;
-      const int altura_linha = tamanho.cy / linhas;
-      // White text pixels on the screen in a band of the window.
-      auto branco_entre = [&](int de, int ate) {
-        for (int y = std::max(de, 0); y < std::min(ate, v.height); ++y)
-          for (int x = rotulo.left; x < rotulo.right; x += 2) {
-            COLORREF p = Pixel_Da_Tela(v.left + x, v.top + y);
+      const int altura_linha = tamanho.cy / static_cast<int>(linhas.size());
+      ui::ScreenDc dc;
+      ui::Font fonte = ui::make_font(mensagem->lblMensagem.font());
+      ui::Selection com_fonte(dc.get(), fonte.get());
+      auto largura = [&](const std::wstring& s) {
+        SIZE t{};
+        GetTextExtentPoint32W(dc.get(), s.c_str(), static_cast<int>(s.size()), &t);
+        return static_cast<int>(t.cx);
+      };
+      // The screen rectangle of the character that ends the first match
+      // of marca (its first character when no_fim is false).
+      auto caractere = [&](const std::wstring& marca, bool no_fim) {
+        for (size_t i = 0; i < linhas.size(); ++i) {
+          size_t at = linhas[i].find(marca);
+          if (at == std::wstring::npos) continue;
+          size_t col = no_fim ? at + marca.size() - 1 : at;
+          const int x0 = (rotulo.left + rotulo.right - largura(linhas[i])) / 2;
+          const int x = v.left + x0 + largura(linhas[i].substr(0, col));
+          const int y = v.top + topo + static_cast<int>(i) * altura_linha;
+          return RECT{x, y, x + largura(linhas[i].substr(col, 1)), y + altura_linha};
+        }
+        return RECT{};
+      };
+      auto branco_em = [&](RECT r) {
+        for (int y = std::max<int>(r.top, 0); y < r.bottom; ++y)
+          for (int x = std::max<int>(r.left - 1, 0); x <= r.right && x < tela; ++x) {
+            COLORREF p = Pixel_Da_Tela(x, y);
             if (GetRValue(p) > 240 && GetGValue(p) > 240 && GetBValue(p) > 240) return true;
           }
         return false;
       };
+      // White text pixels on the screen in a band of the window.
+      auto branco_entre = [&](int de, int ate) {
+        return branco_em({v.left + rotulo.left, v.top + std::max(de, 0), v.left + rotulo.right,
+                          v.top + std::min(ate, v.height)});
+      };
       primeira_na_tela = Esperar_Ate([&] { return branco_entre(topo, topo + altura_linha); });
       ultima_na_tela = branco_entre(topo + tamanho.cy - altura_linha, topo + tamanho.cy);
+      // The opening quote and the first letter always stay together (a
+      // break comes at the blank before them); the long names' last letter
+      // is the only capital M of these texts.
+      inicio_do_nome = caractere(L"\"" + c.usuario.substr(0, 1), true);
+      fim_do_nome = caractere(c.usuario == curto ? L"a\"" : L"M", false);
+      inicio_branco = branco_em(inicio_do_nome);
+      fim_branco = branco_em(fim_do_nome);
       PostMessageW(mensagem->handle(), WM_KEYDOWN, VK_RETURN, 0);
     });
-    EXPECT_GE(linhas, 8);
+    EXPECT_GE(linhas.size(), 8u);
     EXPECT_GE(rotulo.bottom - rotulo.top, tamanho.cy) << "the label holds every line";
     EXPECT_GE(rotulo.top, 0);
     EXPECT_GE(rotulo.left, 0);
@@ -160,7 +255,27 @@ TEST_F(Janela_Mensagem, MensagensLongasAparecemInteiras) {
     EXPECT_EQ(relogio.bottom, v.height - 15) << "the clock line where it always stands";
     EXPECT_TRUE(primeira_na_tela) << "the first line shows";
     EXPECT_TRUE(ultima_na_tela) << "the last line shows";
-    EXPECT_EQ(v.left, prin->left() + 461 / 2 - v.width / 2) << "centred on the parent";
+    // The window within the work area.
+    EXPECT_LE(v.width, area.right - area.left);
+    EXPECT_GE(v.left, area.left);
+    EXPECT_LE(v.left + v.width, area.right);
+    EXPECT_GE(v.top, area.top);
+    EXPECT_LE(v.top + v.height, area.bottom);
+    // The user name's first and last characters, in the window and on the
+    // screen, drawn.
+    for (const RECT& r : {inicio_do_nome, fim_do_nome}) {
+      EXPECT_GT(r.right, r.left) << "the name's character is shown";
+      EXPECT_GE(r.left, std::max<int>(v.left, 0));
+      EXPECT_LE(r.right, std::min(v.left + v.width, tela));
+    }
+    EXPECT_TRUE(inicio_branco) << "the name's first character shows";
+    EXPECT_TRUE(fim_branco) << "the name's last character shows";
+    if (c.usuario == curto) {
+      EXPECT_EQ(mostrado, texto) << "a text that fits is not broken";
+      EXPECT_EQ(v.left, prin->left() + 461 / 2 - v.width / 2) << "centred on the parent";
+    } else if (c.usuario == muito_longo) {
+      EXPECT_GT(linhas.size(), 1u + std::count(texto.begin(), texto.end(), L'\n')) << "broken";
+    }
   }
   // A text that fits follows the usual rule again: 11 more than the last.
   int altura_antes = mensagem->height();
@@ -360,6 +475,86 @@ TEST_F(Janela_Mensagem, CoresDaTela) {
   // A see-through corner shows what lies behind: the main window's surface.
   EXPECT_EQ(canto, RGB(242, 101, 34));
   EXPECT_EQ(canto_inf, RGB(242, 101, 34));
+}
+
+// A pixel of a picture of the program's resources, which must be opaque
+// there (the screen then shows it as it is).
+COLORREF Cor_Da_Imagem(const wchar_t* recurso, int x, int y) {
+  namespace gp = Gdiplus::DllExports;
+  const Dados_Do_Recurso png = Recurso_Binario(recurso);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, png.tamanho);
+  std::memcpy(GlobalLock(mem), png.dados, png.tamanho);
+  GlobalUnlock(mem);
+  IStream* fluxo = nullptr;
+  CreateStreamOnHGlobal(mem, TRUE, &fluxo);
+  Gdiplus::GpBitmap* imagem = nullptr;
+  gp::GdipCreateBitmapFromStream(fluxo, &imagem);
+  Gdiplus::ARGB cor = 0;
+  gp::GdipBitmapGetPixel(imagem, x, y, &cor);
+  gp::GdipDisposeImage(imagem);
+  fluxo->Release();
+  EXPECT_EQ(cor >> 24, 0xFFu) << "an opaque pixel of the picture";
+  return RGB((cor >> 16) & 0xFF, (cor >> 8) & 0xFF, cor & 0xFF);
+}
+
+TfrmPrin* g_repintado = nullptr;
+void CALLBACK Repintar_Principal(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_repintado != nullptr) g_repintado->repaint_now();
+}
+
+// Every showing ends drawn and hit where it stands, on the screen as the X
+// server has it (not only in Windows' window list): showings of the two
+// heights of a run's first messages, 300 and 311, in turn, while the main
+// window repaints and real pointer input comes in bursts. Under OK the
+// screen shows the OK picture, the window there is the message's for
+// Windows and for X, and a real click there closes it with 1.
+TEST_F(Janela_Mensagem, CadaMostraDesenhadaEAtingidaOndeEsta) {
+  const POINT no_ok[] = {{10, 24}, {77, 24}};  // the picture's white and its purple text
+  const COLORREF cor_ok[] = {Cor_Da_Imagem(RECURSO_MSG_OK, 10, 24), Cor_Da_Imagem(RECURSO_MSG_OK, 77, 24)};
+  ASSERT_NE(cor_ok[0], cor_ok[1]);
+  g_repintado = prin.get();
+  UINT_PTR repintar = SetTimer(nullptr, 0, 20, &Repintar_Principal);
+  const std::string janela_x = Janela_X(mensagem->handle());
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE("showing " + std::to_string(i));
+    mensagem->set_height(i % 2 == 0 ? 289 : 300);  // the next showing: 11 more
+    std::string rajada = "xdotool";
+    for (int k = 0; k < 150; ++k) {
+      rajada += " mousemove ";
+      rajada += std::to_string(150 + k * 37 % 400);
+      rajada += ' ';
+      rajada += std::to_string(150 + k * 53 % 350);
+    }
+    const std::wstring fim_da_rajada = Iniciar_No_X(rajada);
+    int altura = 0;
+    bool desenhada = false;
+    HWND na_janela = nullptr;
+    std::string no_x;
+    int r = Mostrar(L"Usu\u00E1rio inv\u00E1lido.", false, [&] {
+      altura = mensagem->height();
+      const RECT ok = mensagem->imOk.bounds();
+      auto na_tela = [&](POINT p) { return POINT{mensagem->left() + ok.left + p.x, mensagem->top() + ok.top + p.y}; };
+      desenhada = Esperar_Ate([&] {
+        for (int k = 0; k < 2; ++k) {
+          POINT p = na_tela(no_ok[k]);
+          if (Pixel_Da_Tela(p.x, p.y) != cor_ok[k]) return false;
+        }
+        return true;
+      });
+      Saida_Do_X(fim_da_rajada);
+      const POINT alvo = na_tela(no_ok[0]);
+      na_janela = WindowFromPoint(alvo);
+      no_x = Rodar_No_X("xdotool mousemove " + std::to_string(alvo.x) + " " + std::to_string(alvo.y) +
+                        " && xdotool getmouselocation && xdotool click 1");
+    });
+    EXPECT_EQ(altura, i % 2 == 0 ? 300 : 311);
+    EXPECT_TRUE(desenhada) << "the screen shows the OK picture under OK";
+    EXPECT_EQ(na_janela, mensagem->handle()) << "for Windows";
+    EXPECT_NE(no_x.find("window:" + janela_x + "\n"), std::string::npos) << "for X: " << no_x;
+    EXPECT_EQ(r, 1) << "a real click on OK";
+  }
+  KillTimer(nullptr, repintar);
+  g_repintado = nullptr;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Test support for the real windows under Wine: message pumping, real input
-// through SendInput, reading the screen, running code while a modal form is
+// through SendInput, reading the screen, the X server's view and input
+// through xdotool, running code while a modal form is
 // shown, and a fixture with the two windows over an isolated product key.
 #pragma once
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -119,6 +121,46 @@ inline COLORREF Pixel_Da_Tela(int x, int y) {
   DeleteDC(mem);
   ReleaseDC(nullptr, tela);
   return c;
+}
+
+// Under Wine: a shell command run as a Unix program, such as xdotool, which
+// sees the windows and gives input as the X server has them. Iniciar_No_X
+// starts it and gives the file its output lands in once it has ended;
+// Saida_Do_X waits for that (pumping messages) and reads it, "" after ms.
+inline std::wstring Iniciar_No_X(const std::string& comando) {
+  static int n = 0;
+  const std::string saida =
+      "/tmp/teste_janelas_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++n);
+  std::wstring linha(L"/bin/sh -c \"");
+  for (char c : "(" + comando + ") >" + saida + ".parcial 2>&1; mv " + saida + ".parcial " + saida) linha += c;
+  linha += L'"';
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};  // Wine fills it with no handles of ours for a Unix program
+  if (!CreateProcessW(L"Z:/bin/sh", linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return L"";
+  std::wstring arquivo = L"Z:";
+  for (char c : saida) arquivo += c;
+  return arquivo;
+}
+inline std::string Saida_Do_X(const std::wstring& arquivo, int ms = 10000) {
+  if (arquivo.empty() ||
+      !Esperar_Ate([&] { return GetFileAttributesW(arquivo.c_str()) != INVALID_FILE_ATTRIBUTES; }, ms))
+    return "";
+  std::string texto;
+  if (FILE* f = _wfopen(arquivo.c_str(), L"rb")) {
+    char b[512];
+    for (size_t k; (k = fread(b, 1, sizeof b, f)) > 0;) texto.append(b, k);
+    fclose(f);
+  }
+  DeleteFileW(arquivo.c_str());
+  return texto;
+}
+inline std::string Rodar_No_X(const std::string& comando) { return Saida_Do_X(Iniciar_No_X(comando)); }
+// The X window Wine made for a top-level window, in decimal as xdotool
+// writes it.
+inline std::string Janela_X(HWND h) {
+  return std::to_string(reinterpret_cast<uintptr_t>(GetPropW(h, L"__wine_x11_whole_window")));
 }
 
 // Runs acao once, about ms after the call, from inside whatever message

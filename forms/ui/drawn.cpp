@@ -143,12 +143,76 @@ void Image::paint(HDC dc) {
 
 // --- Label ---------------------------------------------------------------------
 
+namespace {
+// Goes with the character before it: the second half of a surrogate pair, a
+// combining mark.
+bool joins_previous(wchar_t c) { return (c >= 0xDC00 && c <= 0xDFFF) || (c >= 0x0300 && c <= 0x036F); }
+
+// How many leading characters of line fit in max_width; line as a whole
+// does not. At least one character, with what joins it.
+size_t fitting(std::wstring_view line, int max_width, const std::function<int(std::wstring_view)>& width_of) {
+  size_t lo = 1, hi = line.size() - 1;  // the answer, when anything fits, lies in [lo, hi]
+  size_t n = 0;
+  while (lo <= hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (width_of(line.substr(0, mid)) <= max_width) {
+      n = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  while (n > 1 && joins_previous(line[n])) --n;
+  if (n == 0) n = 1;
+  while (n < line.size() && joins_previous(line[n])) ++n;
+  return n;
+}
+
+std::wstring break_line(std::wstring_view line, int max_width, const std::function<int(std::wstring_view)>& width_of) {
+  std::wstring out;
+  while (!line.empty() && width_of(line) > max_width) {
+    const size_t n = fitting(line, max_width, width_of);
+    // The last blank that leaves a word before it on this line.
+    size_t end = n, next = n;
+    size_t blank = n < line.size() ? line.find_last_of(L' ', n) : line.find_last_of(L' ', n - 1);
+    if (blank != std::wstring_view::npos) {
+      size_t word_end = line.find_last_not_of(L' ', blank);
+      if (word_end != std::wstring_view::npos) {
+        end = word_end + 1;
+        next = line.find_first_not_of(L' ', blank);
+        if (next == std::wstring_view::npos) next = line.size();
+      }
+    }
+    out.append(line.substr(0, end));
+    line = line.substr(next);
+    if (!line.empty()) out += L'\n';
+  }
+  out.append(line);
+  return out;
+}
+}  // namespace
+
+std::wstring break_lines(const std::wstring& text, int max_width,
+                         const std::function<int(std::wstring_view)>& width_of) {
+  std::wstring out;
+  std::wstring_view rest = text;
+  for (;;) {
+    size_t lf = rest.find(L'\n');
+    out += break_line(rest.substr(0, lf), max_width, width_of);
+    if (lf == std::wstring_view::npos) break;
+    out += L'\n';
+    rest = rest.substr(lf + 1);
+  }
+  return out;
+}
+
 Label::Label(ControlHost& form, int left, int top, int width, int height, const FontSpec& font)
     : DrawnControl(form, left, top, width, height), font_(font), hfont_(make_font(font)) {}
 
 void Label::set_caption(const std::wstring& text) {
   if (text == caption_) return;
   caption_ = text;
+  wrap();
   fit();
   invalidate();
 }
@@ -161,8 +225,32 @@ void Label::set_auto_size(bool on) {
 void Label::set_font(const FontSpec& f) {
   if (f.face != font_.face || f.height != font_.height || f.bold != font_.bold) hfont_ = make_font(f);
   font_ = f;
+  wrap();
   fit();
   invalidate();
+}
+
+void Label::set_wrap_width(int width) {
+  if (width == wrap_width_) return;
+  wrap_width_ = std::max(0, width);
+  wrap();
+  fit();
+  invalidate();
+}
+
+void Label::wrap() {
+  if (wrap_width_ <= 0) {
+    shown_ = caption_;
+    return;
+  }
+  ScreenDc dc;
+  if (dc.get() == nullptr) throw Falha(L"GetDC falhou ao medir um texto");
+  Selection with_font(dc.get(), hfont_.get());
+  shown_ = break_lines(caption_, wrap_width_, [&](std::wstring_view piece) {
+    SIZE s{};
+    GetTextExtentPoint32W(dc.get(), piece.data(), static_cast<int>(piece.size()), &s);
+    return static_cast<int>(s.cx);
+  });
 }
 
 SIZE Label::text_size() const {
@@ -170,7 +258,7 @@ SIZE Label::text_size() const {
   if (dc.get() == nullptr) throw Falha(L"GetDC falhou ao medir um texto");
   Selection with_font(dc.get(), hfont_.get());
   // An empty text measures as one blank, so that it keeps a line's height.
-  std::wstring t = caption_.empty() ? L" " : caption_;
+  std::wstring t = shown_.empty() ? L" " : shown_;
   RECT r{0, 0, 0, 0};
   DrawTextW(dc.get(), t.c_str(), static_cast<int>(t.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
   return {r.right - r.left, r.bottom - r.top};
@@ -183,18 +271,18 @@ void Label::fit() {
 }
 
 void Label::paint(HDC dc) {
-  if (caption_.empty()) return;
+  if (shown_.empty()) return;
   Selection with_font(dc, hfont_.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, font_.color);
   RECT calc{0, 0, width_, 0};
-  int n = static_cast<int>(caption_.size());
-  DrawTextW(dc, caption_.c_str(), n, &calc, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+  int n = static_cast<int>(shown_.size());
+  DrawTextW(dc, shown_.c_str(), n, &calc, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
   int text_h = calc.bottom - calc.top;
   RECT r = bounds();
   r.top += (height_ - text_h) / 2;
   r.bottom = r.top + text_h;
-  DrawTextW(dc, caption_.c_str(), n, &r, DT_CENTER | DT_NOPREFIX | DT_EXPANDTABS | DT_NOCLIP);
+  DrawTextW(dc, shown_.c_str(), n, &r, DT_CENTER | DT_NOPREFIX | DT_EXPANDTABS | DT_NOCLIP);
 }
 
 }  // namespace ui

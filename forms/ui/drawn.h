@@ -5,7 +5,9 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "forms/ui/control.h"
 #include "forms/ui/owners.h"
@@ -74,9 +76,10 @@ private:
   bool auto_size_ = true;
 };
 
-// A transparent text, centred both ways, lines split at line feeds and never
-// wrapped; a taller text is cut at its top and bottom. Auto-size: the
-// control takes the text's natural size, measured with the real font.
+// A transparent text, centred both ways, lines split at line feeds and,
+// only when a wrap width is set, at that width (break_lines); a taller text
+// is cut at its top and bottom. Auto-size: the control takes the text's
+// natural size, measured with the real font.
 class Label : public DrawnControl {
 public:
   Label(ControlHost& form, int left, int top, int width, int height, const FontSpec& font);
@@ -86,16 +89,33 @@ public:
   bool auto_size() const noexcept { return auto_size_; }
   const FontSpec& font() const noexcept { return font_; }
   void set_font(const FontSpec& f);
-  // The size the text takes in this font.
+  // Lines wider than this are broken; 0 (the default): never.
+  void set_wrap_width(int width);
+  int wrap_width() const noexcept { return wrap_width_; }
+  // The text as it is drawn: the caption with the breaks of the wrap width.
+  const std::wstring& shown_text() const noexcept { return shown_; }
+  // The size the shown text takes in this font.
   SIZE text_size() const;
 
 private:
   void paint(HDC dc) override;
   void fit();
+  void wrap();
   std::wstring caption_;
+  std::wstring shown_;
   FontSpec font_;
   Font hfont_;
+  int wrap_width_ = 0;
   bool auto_size_ = false;
 };
+
+// Breaks every line of text (lines end at line feeds) that is wider than
+// max_width: after the last word that fits, or, when not even the first
+// word fits, inside it after the last character that fits (at least one
+// character a line; a surrogate pair or a combining mark stays with the
+// character before it). The blanks at a break are dropped; a line that fits
+// is kept as it is. width_of gives the width of a piece of one line.
+std::wstring break_lines(const std::wstring& text, int max_width,
+                         const std::function<int(std::wstring_view)>& width_of);
 
 }  // namespace ui

@@ -120,6 +120,16 @@ void Form::center_on_screen() {
              width(), height());
 }
 
+RECT Form::work_area() const {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  HMONITOR m = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
+  if (m != nullptr && GetMonitorInfoW(m, &mi) != FALSE) return mi.rcWork;
+  RECT r{};
+  check_win32(SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0) != FALSE, L"SystemParametersInfoW(SPI_GETWORKAREA)");
+  return r;
+}
+
 void Form::set_bounds(int l, int t, int w, int h) {
   if (hwnd_ == nullptr) return;
   check_win32(SetWindowPos(hwnd_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE) != FALSE,
@@ -283,6 +293,13 @@ int Form::show_modal() {
   } restore{*this, ctx, before};
   bring_to_front(hwnd_);
   ShowWindow(hwnd_, SW_SHOW);
+  // Painted and put on the screen before the loop takes any input. Under
+  // Wine a window shown again gets a new, empty surface, and its X window
+  // maps with no picture of its own: until the first paint reaches the X
+  // server, the screen shows what lies beneath (the main window), and the
+  // paint waits behind every input message already queued.
+  UpdateWindow(hwnd_);
+  GdiFlush();
   SetForegroundWindow(hwnd_);
   SetActiveWindow(hwnd_);
   ChildControl* first = first_tab_stop();

@@ -3,7 +3,8 @@
 // drawn components itself and hosts child-window controls.
 //
 // Geometry: left(), top(), width(), height(), client_width(),
-// client_height(), set_left(), set_top(), set_bounds(), set_client_size().
+// client_height(), set_left(), set_top(), set_bounds(), set_client_size(),
+// work_area().
 // State: enabled()/set_enabled(bool), visible(), show(), hide(), close(),
 // repaint_now() (paints the form and its children at once). A disabled form
 // takes no keys: no control of it keeps the focus meanwhile, and keys still
@@ -65,6 +66,8 @@ public:
   void set_client_size(int width, int height);
   // Centres the form on the primary screen.
   void center_on_screen();
+  // The work area (the screen less the taskbar) of the monitor the form is on.
+  RECT work_area() const;
 
   // The form's colour (paints what no component covers).
   COLORREF color() const noexcept { return color_; }

@@ -180,3 +180,31 @@ TEST_F(Camada, ModalDesabilitaODonoEDevolveOResultado) {
 }
 
 }  // namespace
+
+// The label's line breaking, with a width of 10 a character: words first,
+// inside a word only when it does not fit alone.
+TEST(CamadaRotulo, QuebraPalavrasPrimeiroDepoisDentroDaPalavra) {
+  auto largura = [](std::wstring_view s) { return static_cast<int>(s.size()) * 10; };
+  struct Caso {
+    const char* nome;
+    std::wstring texto;
+    int largura;
+    std::wstring quebrado;
+  } casos[] = {
+      {"a line that fits stays whole", L"um dois tres", 120, L"um dois tres"},
+      {"breaks after the last word that fits", L"um dois tres quatro", 120, L"um dois tres\nquatro"},
+      {"a blank just past the width breaks there", L"um dois tres quatro", 70, L"um dois\ntres\nquatro"},
+      {"the blanks at a break are dropped", L"um   dois", 40, L"um\ndois"},
+      {"a word too long is broken inside", L"\"abcdefghijklmnop\"", 60, L"\"abcde\nfghijk\nlmnop\""},
+      {"words before a long word stay whole", L"seu \"abcdefghij\" e", 60, L"seu\n\"abcde\nfghij\"\ne"},
+      {"line feeds are kept, each line on its own", L"abc def\n\nghi", 30, L"abc\ndef\n\nghi"},
+      {"a pair stays whole", L"ab\xD83D\xDE00" L"cd", 30, L"ab\n\xD83D\xDE00" L"c\nd"},
+      {"a combining mark stays with its letter", L"aba\x0301" L"cd", 30, L"ab\na\x0301" L"c\nd"},
+      {"at least one character a line", L"abc", 5, L"a\nb\nc"},
+      {"trailing blanks past the width go", L"abc   ", 30, L"abc"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(ui::break_lines(c.texto, c.largura, largura), c.quebrado);
+  }
+}
