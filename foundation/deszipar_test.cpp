@@ -13,6 +13,7 @@
 #include "foundation/teste_deszipar.h"
 #include "foundation/teste_log.h"
 #include "foundation/teste_pastas.h"
+#include "foundation/teste_zip.h"
 #include "foundation/texto.h"
 
 namespace {
@@ -43,38 +44,8 @@ void Listar(const std::wstring& pasta, const std::string& rel, std::set<std::str
   FindClose(h);
 }
 
-// A stored archive of (name, content) pairs, written beside the test.
 std::string Zip_Armazenado(const std::vector<std::pair<std::string, std::string>>& entradas) {
-  std::string locais, central;
-  const auto L16 = [](std::string& z, uint32_t v) {
-    z += static_cast<char>(v & 0xFF);
-    z += static_cast<char>(v >> 8 & 0xFF);
-  };
-  const auto L32 = [&](std::string& z, uint32_t v) {
-    L16(z, v & 0xFFFF);
-    L16(z, v >> 16);
-  };
-  for (const auto& [nome, dados] : entradas) {
-    const auto crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(dados.data()), static_cast<uInt>(dados.size())));
-    const auto n = static_cast<uint32_t>(dados.size());
-    const auto deslocamento = static_cast<uint32_t>(locais.size());
-    L32(locais, 0x04034b50);
-    L32(central, 0x02014b50);
-    L16(central, 20);
-    for (std::string* z : {&locais, &central}) {
-      L16(*z, 20), L16(*z, 0), L16(*z, 0), L16(*z, 0), L16(*z, 0x21);  // version, flags, stored, time, date
-      L32(*z, crc), L32(*z, n), L32(*z, n), L16(*z, static_cast<uint32_t>(nome.size())), L16(*z, 0);
-    }
-    L16(central, 0), L16(central, 0), L16(central, 0), L32(central, 0), L32(central, deslocamento);
-    locais += nome + dados;
-    central += nome;
-  }
-  std::string z = locais + central;
-  const auto total = static_cast<uint32_t>(entradas.size());
-  L32(z, 0x06054b50), L16(z, 0), L16(z, 0), L16(z, total), L16(z, total);
-  L32(z, static_cast<uint32_t>(central.size())), L32(z, static_cast<uint32_t>(locais.size())), L16(z, 0);
-  return z;
+  return teste_zip::Zip(entradas);
 }
 
 class DesZipar : public ::testing::Test {

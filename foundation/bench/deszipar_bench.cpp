@@ -6,7 +6,6 @@
 // The plain calls and the extraction alternate, three rounds, into fresh
 // folders; each figure is the best of its three.
 #include <windows.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +16,7 @@
 
 #include "foundation/deszipar.h"
 #include "foundation/teste_pastas.h"
+#include "foundation/teste_zip.h"
 
 namespace {
 struct Arquivo {
@@ -51,64 +51,20 @@ std::string Dados(uint32_t& semente, size_t n) {
   return r;
 }
 
-std::string Deflate(const std::string& dados) {
-  z_stream z{};
-  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string r(deflateBound(&z, static_cast<uLong>(dados.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
-  z.avail_in = static_cast<uInt>(dados.size());
-  z.next_out = reinterpret_cast<Bytef*>(r.data());
-  z.avail_out = static_cast<uInt>(r.size());
-  deflate(&z, Z_FINISH);
-  r.resize(z.total_out);
-  deflateEnd(&z);
-  return r;
-}
-
 std::string Utf8(const std::wstring& s) {  // ASCII names only
   return std::string(s.begin(), s.end());
 }
 
 // A deflated archive of the files, with the folders' own entries.
 void Escrever_Zip(const std::wstring& caminho, const std::vector<Arquivo>& arquivos) {
-  std::string locais, central;
-  uint32_t entradas = 0;
-  const auto L16 = [](std::string& z, uint32_t v) {
-    z += static_cast<char>(v & 0xFF);
-    z += static_cast<char>(v >> 8 & 0xFF);
-  };
-  const auto L32 = [&](std::string& z, uint32_t v) {
-    L16(z, v & 0xFFFF);
-    L16(z, v >> 16);
-  };
-  const auto entrada = [&](const std::string& nome, const std::string& dados) {
-    const auto crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(dados.data()), static_cast<uInt>(dados.size())));
-    const std::string compactado = dados.empty() ? std::string() : Deflate(dados);
-    const auto deslocamento = static_cast<uint32_t>(locais.size());
-    L32(locais, 0x04034b50);
-    L32(central, 0x02014b50);
-    L16(central, 20);
-    for (std::string* z : {&locais, &central}) {
-      L16(*z, 20), L16(*z, 0), L16(*z, dados.empty() ? 0 : 8), L16(*z, 0x6000), L16(*z, 0x5ABB);
-      L32(*z, crc), L32(*z, static_cast<uint32_t>(compactado.size())), L32(*z, static_cast<uint32_t>(dados.size()));
-      L16(*z, static_cast<uint32_t>(nome.size())), L16(*z, 0);
-    }
-    L16(central, 0), L16(central, 0), L16(central, 0), L32(central, 0), L32(central, deslocamento);
-    locais += nome + compactado;
-    central += nome;
-    ++entradas;
-  };
+  std::vector<std::pair<std::string, std::string>> entradas;
   std::wstring ultima;
   for (const Arquivo& a : arquivos) {
-    if (!a.pasta.empty() && a.pasta != ultima) entrada(Utf8(a.pasta) + "/", "");
+    if (!a.pasta.empty() && a.pasta != ultima) entradas.emplace_back(Utf8(a.pasta) + "/", "");
     ultima = a.pasta;
-    entrada((a.pasta.empty() ? "" : Utf8(a.pasta) + "/") + Utf8(a.nome), a.dados);
+    entradas.emplace_back((a.pasta.empty() ? "" : Utf8(a.pasta) + "/") + Utf8(a.nome), a.dados);
   }
-  std::string z = locais + central;
-  L32(z, 0x06054b50), L16(z, 0), L16(z, 0), L16(z, entradas), L16(z, entradas);
-  L32(z, static_cast<uint32_t>(central.size())), L32(z, static_cast<uint32_t>(locais.size())), L16(z, 0);
-  std::ofstream(caminho.c_str(), std::ios::binary) << z;
+  std::ofstream(caminho.c_str(), std::ios::binary) << teste_zip::Zip(entradas, true);
 }
 
 // The same folders and files through plain Win32 calls. False on a failure.
