@@ -124,18 +124,25 @@ def literais(texto):
             i += 1
 
 
-def codigos_das_fontes(raiz):
-    """{code: [files]} of the support codes in the product's literals."""
-    achados = {}
+def literais_das_fontes(raiz):
+    """(file, literal) for every string literal of the product's sources,
+    decoded."""
     for relativo in fontes(raiz):
         with open(os.path.join(raiz, relativo), encoding="utf-8", errors="replace") as f:
             texto = f.read()
         for literal in literais(texto):
-            codigos = [literal] if CODIGO_SO.match(literal) else CODIGO_NO_TEXTO.findall(literal)
-            for c in codigos:
-                lista = achados.setdefault(c, [])
-                if relativo not in lista:
-                    lista.append(relativo)
+            yield relativo, literal
+
+
+def codigos_das_fontes(raiz):
+    """{code: [files]} of the support codes in the product's literals."""
+    achados = {}
+    for relativo, literal in literais_das_fontes(raiz):
+        codigos = [literal] if CODIGO_SO.match(literal) else CODIGO_NO_TEXTO.findall(literal)
+        for c in codigos:
+            lista = achados.setdefault(c, [])
+            if relativo not in lista:
+                lista.append(relativo)
     return achados
 
 
@@ -148,15 +155,6 @@ def codigos_da_referencia(caminho):
             if m:
                 linhas.setdefault(m.group(1), []).append(numero)
     return linhas
-
-
-def textos_das_fontes(raiz):
-    """Every string literal of the product's sources, decoded."""
-    textos = set()
-    for relativo in fontes(raiz):
-        with open(os.path.join(raiz, relativo), encoding="utf-8", errors="replace") as f:
-            textos.update(literais(f.read()))
-    return textos
 
 
 class Literais:
@@ -310,7 +308,7 @@ def verificar(raiz):
         erros.append(f"{REFERENCIA}:{tabela[c][0]}: support code {c} is in no source of the product")
     for c in sorted(c for c, ns in tabela.items() if len(ns) > 1):
         erros.append(f"{REFERENCIA}: support code {c} has rows on lines {', '.join(map(str, tabela[c]))}")
-    erros += erros_das_citacoes(caminho, Literais(textos_das_fontes(raiz)))
+    erros += erros_das_citacoes(caminho, Literais(literal for _, literal in literais_das_fontes(raiz)))
     leiame = os.path.join(raiz, "README.md")
     if not os.path.isfile(leiame) or f"]({REFERENCIA}" not in open(leiame, encoding="utf-8").read():
         erros.append(f"README.md does not link {REFERENCIA}")
