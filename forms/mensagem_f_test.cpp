@@ -31,12 +31,17 @@ protected:
   }
   // Shows the message; while it is up, acao runs (it must end the showing).
   int Mostrar(const std::wstring& texto, bool sim_nao, std::function<void()> acao, ui::Form* pai = nullptr) {
-    UINT_PTR id = Depois(150, std::move(acao));
-    // Input that went astray must not leave the test waiting for ever.
-    UINT_PTR seguranca = Depois(10000, [this] { Encerrar_Se_Aberta(); });
+    // Input that went astray must not leave the test waiting for ever. The
+    // bound counts from the end of the action: what the action itself waits
+    // for (the screen, programs on X) takes what a busy machine needs.
+    UINT_PTR seguranca = 0;
+    UINT_PTR id = Depois(150, [this, &seguranca, acao = std::move(acao)] {
+      acao();
+      seguranca = Depois(10000, [this] { Encerrar_Se_Aberta(); });
+    });
     int r = mensagem->Mostrar_Mensagem(pai != nullptr ? *pai : *prin, texto, sim_nao);
     EXPECT_FALSE(Cancelar(id)) << "closed before the test acted";
-    EXPECT_TRUE(Cancelar(seguranca)) << "the test's input did not end the showing";
+    EXPECT_TRUE(seguranca != 0 && Cancelar(seguranca)) << "the test's input did not end the showing";
     return r;
   }
   bool Visivel() const { return IsWindowVisible(mensagem->handle()) != FALSE; }
