@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conversao.h"
 #include "foundation/handle.h"
 #include "foundation/teste_log.h"
 #include "foundation/texto.h"
@@ -98,6 +99,24 @@ inline bool Esperar(SC_HANDLE s, DWORD alvo, int ms) {
   return Estado(s) == alvo;
 }
 
+// Whether the process runs the service's program. The id the manager gives
+// may be of a process that has ended: Wine hands ids out again soon, and the
+// one that has it now may be any test's.
+inline bool Programa_Do_Servico(SC_HANDLE s, HANDLE processo) {
+  std::vector<BYTE> b(8192);
+  DWORD n = 0;
+  if (!QueryServiceConfigW(s, reinterpret_cast<QUERY_SERVICE_CONFIGW*>(b.data()), static_cast<DWORD>(b.size()), &n))
+    return false;
+  std::wstring imagem(32768, L'\0');
+  DWORD tamanho = static_cast<DWORD>(imagem.size());
+  if (!QueryFullProcessImageNameW(processo, 0, imagem.data(), &tamanho)) return false;
+  imagem.resize(tamanho);
+  // The image path may stand quoted, unquoted or with arguments: its
+  // program's file name is in it.
+  const std::wstring registrado = AnsiUpperCase(reinterpret_cast<QUERY_SERVICE_CONFIGW*>(b.data())->lpBinaryPathName);
+  return registrado.find(AnsiUpperCase(imagem.substr(imagem.find_last_of(L'\\')))) != std::wstring::npos;
+}
+
 // Stops the service (ending its process when it will not stop in time),
 // deletes it and removes whatever is left of its key. The manager never sees
 // a killed service stop, but it deletes it all the same.
@@ -111,8 +130,8 @@ inline void Remover_Servico(const std::wstring& nome) {
       if (!Esperar(s.get(), SERVICE_STOPPED, 3000)) {
         DWORD pid = 0;
         Estado(s.get(), &pid);
-        KernelHandle p(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
-        if (p) {
+        KernelHandle p(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+        if (p && Programa_Do_Servico(s.get(), p.get())) {
           TerminateProcess(p.get(), 1);
           WaitForSingleObject(p.get(), 5000);
         }
