@@ -77,7 +77,13 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
       echo "wine stopped" ;;
     run)
       ty_wine_ensure "$b"
-      exec wine64 "$@" ;;
+      # A program that Wine could not start, or that something ended, leaves
+      # no output of its own: Wine's errors and the exit code tell what came
+      # of it, beside the output of a test that failed.
+      WINEDEBUG=-all,err+all wine64 "$@"
+      rc=$?
+      [ $rc = 0 ] || echo "wine-env.sh: $1 ended with exit code $rc" >&2
+      exit $rc ;;
     *) echo "usage: $0 BUILD setup|cleanup|run EXE [ARGS...]" >&2; exit 2 ;;
   esac
 fi
