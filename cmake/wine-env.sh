@@ -64,6 +64,15 @@ ty_wine_ensure() {
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  # Wine runs here without its preloader: the C heap of each Wine process
+  # starts at a random place in the gigabyte above the loader (0x7d000000),
+  # where the page of Windows' shared user data (0x7ffe0000) must go, and
+  # about one start in several thousand fails ("failed to map the shared
+  # user data"), with no output. Without address randomization the heap
+  # starts right after the loader; every process started from here keeps it.
+  if [ $((0x$(cat /proc/self/personality) & 0x40000)) = 0 ]; then
+    exec setarch "$(uname -m)" --addr-no-randomize bash "$0" "$@"
+  fi
   b=$(realpath -m "$1"); cmd=$2; shift 2
   case $cmd in
     setup)

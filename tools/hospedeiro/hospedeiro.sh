@@ -7,6 +7,11 @@ set -u
 readonly PULAR=77   # exit code when this machine cannot make the host
 aqui=$(dirname "$(realpath "$0")")
 raiz=$(realpath "$aqui/../..")
+# Without address randomization, as cmake/wine-env.sh says why: every Wine
+# process of the host is started from here and keeps it.
+if [ $((0x$(cat /proc/self/personality) & 0x40000)) = 0 ]; then
+  exec setarch "$(uname -m)" --addr-no-randomize bash "$0" "$@"
+fi
 
 uso() {
   cat <<'EOF'
