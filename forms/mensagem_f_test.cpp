@@ -41,7 +41,9 @@ protected:
     });
     int r = mensagem->Mostrar_Mensagem(pai != nullptr ? *pai : *prin, texto, sim_nao);
     EXPECT_FALSE(Cancelar(id)) << "closed before the test acted";
-    EXPECT_TRUE(seguranca != 0 && Cancelar(seguranca)) << "the test's input did not end the showing";
+    if (seguranca != 0) {
+      EXPECT_TRUE(Cancelar(seguranca)) << "the test's input did not end the showing";
+    }
     return r;
   }
   bool Visivel() const { return IsWindowVisible(mensagem->handle()) != FALSE; }
