@@ -18,8 +18,12 @@ void Enviar_Evento(const std::wstring& evento_dado, bool enviar) {
     std::wstring operacao;
     const std::wstring guardada = TELLURYVO_Operacao_U();
     if (guardada.size() > 3) operacao = guardada;
-    const bool ok = TELLURYVO_Enviar_Evento_U(TELLURYVO_Servidor_U(), usuario, operacao, TELLURYVO_ID_MICRO_U(),
-                                              HOSTNAME_U, IP_MICRO_U, NOME_EXE_U, evento);
+    // In this order, not the compiler's: the first stores the host in the
+    // product key, the second may log and store the machine id.
+    const std::wstring servidor = TELLURYVO_Servidor_U();
+    const std::wstring id_micro = TELLURYVO_ID_MICRO_U();
+    const bool ok =
+        TELLURYVO_Enviar_Evento_U(servidor, usuario, operacao, id_micro, HOSTNAME_U, IP_MICRO_U, NOME_EXE_U, evento);
     Logar(std::wstring(ok ? L"OK" : L"NOK") + L" KoLogin_Enviar_Evento_U [" + evento + L"] em Enviar_Evento");
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Enviar_Evento", e);

@@ -50,8 +50,9 @@ bool TELLURYVO_Solicita_Instalacao_U(const std::wstring& servidor_dado, const st
         Logar(L"status_solicitacao[" + status + L"]" + Em());
         if (AnsiUpperCase(status) == L"OK") {
           auto membro = [&](const wchar_t* campo) { return Conteudo_Json_String2(resposta, L"dados", campo); };
-          data_hora_solicitacao = Texto_Para_DataHora(SomenteNumeros(membro(L"data_solicitacao"), L"") +
-                                                      SomenteNumeros(membro(L"hora_solicitacao"), L""));
+          const std::wstring data = SomenteNumeros(membro(L"data_solicitacao"), L"");
+          const std::wstring hora = SomenteNumeros(membro(L"hora_solicitacao"), L"");
+          data_hora_solicitacao = Texto_Para_DataHora(data + hora);
           operacao = Trim(membro(L"operacao"));
           horario_final_jornada = Texto_Para_DataHora(SomenteNumeros(membro(L"horario_final_jornada"), L""));
           token = Trim(membro(L"token"));

@@ -49,7 +49,8 @@ std::wstring Membro(const std::wstring& nome, const std::wstring& valor) {
 
 std::wstring Versao_Client_Tellur_Json() {
   try {
-    return Membro(L"nome_client", NOME_EXE_U) + L", " + Membro(L"versao_client", VERSAO_U.substr(0, 14)) + L", ";
+    const std::wstring nome = Membro(L"nome_client", NOME_EXE_U);
+    return nome + L", " + Membro(L"versao_client", VERSAO_U.substr(0, 14)) + L", ";
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro em Versao_Client_Tellur_Json", e);
     return L"";
@@ -58,8 +59,11 @@ std::wstring Versao_Client_Tellur_Json() {
 
 std::wstring Requisicao_Json(const std::wstring& exec, const std::wstring& key,
                              const std::vector<Membro_Json>& membros) {
-  std::wstring r = L"{" + Membro(L"id_webservices", id_webservices_do_exec(exec)) + L", \"dados\": { " +
-                   Versao_Client_Tellur_Json() + Membro(L"user", user_do_exec(exec)) + L", " + Membro(L"key", key);
+  // Read in the envelope's order, so that their failure lines come in it.
+  const std::wstring id = Membro(L"id_webservices", id_webservices_do_exec(exec));
+  const std::wstring versao = Versao_Client_Tellur_Json();
+  const std::wstring user = Membro(L"user", user_do_exec(exec));
+  std::wstring r = L"{" + id + L", \"dados\": { " + versao + user + L", " + Membro(L"key", key);
   for (const Membro_Json& m : membros) r += L", " + Membro(m.nome, m.valor);
   return r + L" } } ";
 }

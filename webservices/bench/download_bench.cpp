@@ -117,9 +117,10 @@ int wmain(int argc, wchar_t** argv) {
     t0 = Segundos();
     Descarte descarte;
     int code = 0;
-    Json_Post2_Fluxo(Url_do_exec(exec), Requisicao_Json(exec, {{L"id_micro", TELLURYVO_ID_MICRO_U()},
-                                                               {L"arquivo", AnsiLowerCase(argv[1])}}),
-                     code, descarte);
+    const std::wstring url = Url_do_exec(exec);
+    const std::wstring json =
+        Requisicao_Json(exec, {{L"id_micro", TELLURYVO_ID_MICRO_U()}, {L"arquivo", AnsiLowerCase(argv[1])}});
+    Json_Post2_Fluxo(url, json, code, descarte);
     transporte = std::min(transporte, Segundos() - t0);
     t0 = Segundos();
     const bool ok = Download_arquivo_u(configuracao::SERVIDOR_TELLURYVO_U, argv[1], local);
