@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "webservices/json_tellur.h"
 #include "webservices/leitor_incremental.h"
 #include "webservices/tabela_exec.h"
+#include "webservices/teste_download.h"
 #include "webservices/transporte.h"
 
 namespace {
@@ -57,6 +59,9 @@ public:
     WakeAllConditionVariable(&mudou_);
   }
 
+  // The hash's failure, once Terminar returned.
+  std::exception_ptr falha_md5() const { return falha_md5_; }
+
   // Waits for the last write: the first failure's code, or 0.
   DWORD Terminar() {
     if (!thread_) return erro_;
@@ -94,11 +99,15 @@ private:
     }
   }
   void Gravar(const char* p, size_t n) {
-    try {
-      md5_.Acrescentar(p, n);
-    } catch (const std::exception&) {
-      erro_ = ERROR_INVALID_FUNCTION;
-      return;
+    // A hash that fails is the MD5 step's failure, not the decoding's: the
+    // file is still written in full, and the failure waits for that step.
+    if (!falha_md5_) {
+      try {
+        if (download_teste::antes_do_md5) download_teste::antes_do_md5();
+        md5_.Acrescentar(p, n);
+      } catch (...) {
+        falha_md5_ = std::current_exception();
+      }
     }
     while (n > 0) {
       DWORD escritos = 0;
@@ -120,7 +129,8 @@ private:
   bool pendente_ = false, fim_ = false;
   const char* pedaco_ = nullptr;
   size_t tamanho_ = 0;
-  DWORD erro_ = 0;  // the writing thread's alone until it has ended
+  DWORD erro_ = 0;  // the writing thread's alone until it has ended, like falha_md5_
+  std::exception_ptr falha_md5_;
   KernelHandle thread_;
 };
 
@@ -128,7 +138,7 @@ private:
 // the local one, with its size and MD5 on the way. The file takes the local
 // name only when accepted; otherwise it is removed, whatever ended the
 // download. Runs on the exchange's worker thread: a failure is kept, not
-// raised, and reported as the decoding's.
+// raised, and reported as the decoding's; the hash's is raised by Md5().
 class Pacote_Em_Arquivo : public resposta_json::Destino_Texto {
 public:
   explicit Pacote_Em_Arquivo(std::wstring temporario) : temporario_(std::move(temporario)) {}
@@ -179,7 +189,11 @@ public:
   bool completo() const { return fechado_; }
   bool aberto() const { return aberto_; }
   int64_t bytes() const { return bytes_; }
-  std::wstring Md5() { return md5_.Hex(); }
+  // Raises the hash's failure, if it had one.
+  std::wstring Md5() {
+    if (gravador_ && gravador_->falha_md5()) std::rethrow_exception(gravador_->falha_md5());
+    return md5_.Hex();
+  }
 
   // The temporary file becomes the local one. Not forced to the disk first:
   // the next step unpacks it at once, and a run cut short by the power
@@ -237,6 +251,8 @@ private:
 };
 
 }  // namespace
+
+void (*download_teste::antes_do_md5)() = nullptr;
 
 bool Download_arquivo_u(const std::wstring& servidor, const std::wstring& fnRemoto_dado,
                         const std::wstring& fnLocal_dado) {

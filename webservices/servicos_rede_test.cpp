@@ -8,12 +8,14 @@
 #include "foundation/arquivos.h"
 #include "foundation/chave_tellur.h"
 #include "foundation/eqo_tools_ud_aes.h"
+#include "foundation/falha.h"
 #include "foundation/identidade.h"
 #include "foundation/teste_chave.h"
 #include "webservices/download.h"
 #include "webservices/eventos.h"
 #include "webservices/instalacao.h"
 #include "webservices/tabela_exec.h"
+#include "webservices/teste_download.h"
 #include "webservices/testes/rede.h"
 
 using namespace rede;
@@ -416,6 +418,37 @@ TEST_F(Download, ArquivoAntigoSoSaiComStatusOk) {
   Modos(L"exec_Download_arquivo_v2", L"");
   EXPECT_TRUE(Download_arquivo_u(SERVIDOR, L"/operacao01/telluryvo.zip", local_)) << iso_.log();
   EXPECT_GT(FileSizeEQO(local_), 100);
+}
+
+// The hash failing on the writer's thread is the MD5 step's failure: it comes
+// after the size check, in the operation's own error line, and nothing of
+// the package is accepted.
+TEST_F(Download, FalhaDoMd5NaLinhaDeErroDaOperacao) {
+  struct Gancho {
+    Gancho() {
+      download_teste::antes_do_md5 = [] { throw Falha(L"MD5 de teste recusado"); };
+    }
+    ~Gancho() { download_teste::antes_do_md5 = nullptr; }
+  } gancho;
+  const char* const MD5 = "**ERRO** Erro em Download_arquivo_u E.Message[MD5 de teste recusado]";
+  struct Caso {
+    const wchar_t* modos;
+    const char* linha;
+    bool md5;  // the MD5 step is reached
+  };
+  const Caso casos[] = {
+      {L"", MD5, true},
+      {L"arquivo_primeiro", MD5, true},
+      {L"tamanho_errado", "Tamanho errado em Download_arquivo_u", false},
+  };
+  for (const Caso& c : casos) {
+    Recusar(c.modos, c.linha);
+    EXPECT_EQ(no_log("Erro em Download_arquivo_u"), c.md5) << U8(c.modos);
+    EXPECT_FALSE(no_log("NOT Base64_to_File")) << U8(c.modos);
+    EXPECT_TRUE(no_log("FINAL result[FALSE] Download_arquivo_u")) << U8(c.modos);
+    EXPECT_FALSE(Existe_Arquivo(local_)) << U8(c.modos);
+    EXPECT_FALSE(Existe_Arquivo(local_ + L".parcial")) << U8(c.modos);
+  }
 }
 
 TEST_F(Download, RespostaTruncadaContaOQueChegou) {
