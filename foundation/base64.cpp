@@ -10,7 +10,8 @@ namespace {
 constexpr std::array<int8_t, 256> Tabela_Inversa() {
   std::array<int8_t, 256> t{};
   for (auto& v : t) v = -1;
-  for (size_t i = 0; i < CODIGOS.size(); ++i) t[static_cast<unsigned char>(CODIGOS[i])] = static_cast<int8_t>(i);
+  for (size_t i = 0; i < Base64Codes.size(); ++i)
+    t[static_cast<unsigned char>(Base64Codes[i])] = static_cast<int8_t>(i);
   return t;
 }
 constexpr auto INVERSA = Tabela_Inversa();
@@ -39,10 +40,10 @@ std::string Codificar_Em_Linhas(std::string_view bytes) {
     const uint32_t b1 = resto > 1 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
     const uint32_t b2 = resto > 2 ? static_cast<unsigned char>(bytes[i + 2]) : 0;
     const uint32_t g = (b0 << 16) | (b1 << 8) | b2;
-    r += CODIGOS[(g >> 18) & 63];
-    r += CODIGOS[(g >> 12) & 63];
-    r += resto > 1 ? CODIGOS[(g >> 6) & 63] : '=';
-    r += resto > 2 ? CODIGOS[g & 63] : '=';
+    r += Base64Codes[(g >> 18) & 63];
+    r += Base64Codes[(g >> 12) & 63];
+    r += resto > 1 ? Base64Codes[(g >> 6) & 63] : '=';
+    r += resto > 2 ? Base64Codes[g & 63] : '=';
     if ((i + 3) % BYTES_POR_LINHA == 0) r += "\r\n";
   }
   return r;

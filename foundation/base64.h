@@ -9,7 +9,7 @@
 namespace base64 {
 
 // The standard alphabet: A-Z, a-z, 0-9, "+", "/".
-inline constexpr std::string_view CODIGOS =
+inline constexpr std::string_view Base64Codes =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 inline constexpr size_t BYTES_POR_LINHA = 57;
 

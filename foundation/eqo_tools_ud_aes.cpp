@@ -4,6 +4,7 @@
 #include <bcrypt.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "foundation/globais.h"
@@ -14,7 +15,7 @@
 #include "foundation/texto.h"
 
 namespace Eqo_tools_ud_aes {
-#define AES_LIGADO(nome, parametros) nome##_fn nome;
+#define AES_LIGADO(nome, parametros) T##nome nome;
 CIFRADOR_EXPORTS(AES_LIGADO)
 #undef AES_LIGADO
 
@@ -43,9 +44,42 @@ struct Finalizacao {
   }
 } finalizacao;
 
+// The exports are looked up in this order, every one even after one was not
+// found.
+#define AES_ORDEM_DE_LIGACAO(X)                                                                           \
+  X(aesAttach) X(aesByteToHex) X(aesDecryptBlocks) X(aesDecryptFile) X(aesEncryptBlocks) X(aesEncryptFile) \
+  X(aesErrorText) X(aesGetInteger) X(aesHexToByte) X(aesInitAES) X(aesMakeRandom) X(aesMakeUserKey)       \
+  X(aesPadBuffer) X(aesSleep) X(aesVerifyControl) X(aesXorBits) X(aesEncryptWrite) X(aesReadDecrypt)      \
+  X(aesSha256) X(aesSha256Data) X(aesSha256File)
+
+// That order names every export of the library exactly once.
+#define AES_NOME(nome) #nome,
+#define AES_NOME_EXPORTADO(nome, parametros) #nome,
+constexpr const char* ORDEM[] = {AES_ORDEM_DE_LIGACAO(AES_NOME)};
+constexpr const char* EXPORTADOS[] = {CIFRADOR_EXPORTS(AES_NOME_EXPORTADO)};
+#undef AES_NOME
+#undef AES_NOME_EXPORTADO
+constexpr bool Iguais(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+constexpr bool Cada_Exportado_Uma_Vez() {
+  for (const char* e : EXPORTADOS) {
+    int vezes = 0;
+    for (const char* o : ORDEM) vezes += Iguais(e, o) ? 1 : 0;
+    if (vezes != 1) return false;
+  }
+  return std::size(ORDEM) == std::size(EXPORTADOS);
+}
+static_assert(Cada_Exportado_Uma_Vez());
+
+void* Procurar_No_Sistema(void* dll, const char* nome) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(dll), nome));
+}
+
 template <class F>
 bool Ligar(HMODULE dll, const char* nome, F& ponteiro) {
-  ponteiro = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, nome)));
+  ponteiro = reinterpret_cast<F>(Procurar_Exportacao(dll, nome));
   return ponteiro != nullptr;
 }
 
@@ -69,6 +103,8 @@ std::vector<unsigned char> Chave_String() {
 
 }  // namespace
 
+void* (*Procurar_Exportacao)(void* dll, const char* nome) = &Procurar_No_Sistema;
+
 bool Carregar_Da_Pasta(const std::wstring& pasta) {
   if (pasta.empty()) return false;
   const std::wstring caminho = pasta + NOME_DLL;
@@ -82,8 +118,8 @@ bool Carregar_Da_Pasta(const std::wstring& pasta) {
   // Deliberately never unloaded (so not held in a ModuleHandle): the
   // pointers stay valid for the whole run.
   bool todos = true;
-#define AES_LIGAR(nome, parametros) todos &= Ligar(dll, #nome, nome);
-  CIFRADOR_EXPORTS(AES_LIGAR)
+#define AES_LIGAR(nome) todos &= Ligar(dll, #nome, nome);
+  AES_ORDEM_DE_LIGACAO(AES_LIGAR)
 #undef AES_LIGAR
   return todos;
 }

@@ -58,11 +58,19 @@ private:
   std::unique_ptr<Estado> e_;
 };
 
-// The bound entry points, one per export, named like it; null until bound.
+// The bound entry points, one per export, named like it and of its type
+// named with a leading T (TaesAttach, ...); null until bound.
 namespace Eqo_tools_ud_aes {
-#define AES_LIGADO(nome, parametros) extern nome##_fn nome;
+#define AES_TIPO(nome, parametros) using T##nome = nome##_fn;
+CIFRADOR_EXPORTS(AES_TIPO)
+#undef AES_TIPO
+#define AES_LIGADO(nome, parametros) extern T##nome nome;
 CIFRADOR_EXPORTS(AES_LIGADO)
 #undef AES_LIGADO
+
+// The system's look-up of an export by name (GetProcAddress); tests replace
+// it to see which names are asked for, and in what order.
+extern void* (*Procurar_Exportacao)(void* dll, const char* nome);
 
 // The library's file name for this build.
 extern const wchar_t* const NOME_DLL;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "foundation/chave_tellur.h"
 #include "foundation/eqo_tools_ud_aes.h"
 #include "foundation/teste_log.h"
@@ -58,6 +61,34 @@ TEST(SemCifrador, BibliotecaSemUmaExportacao) {
   EXPECT_NE(Eqo_tools_ud_aes::aesAttach, nullptr);
   EXPECT_NE(Eqo_tools_ud_aes::aesSha256Data, nullptr);
   EXPECT_NE(Eqo_tools_ud_aes::aesSleep, nullptr);
+}
+
+namespace {
+std::vector<std::string> procurados;
+void* Procurar_Menos_ByteToHex(void* dll, const char* nome) {
+  procurados.push_back(nome);
+  if (std::string(nome) == "aesByteToHex") return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(dll), nome));
+}
+}  // namespace
+
+// Every export is looked up, in this order, also after one was not found.
+TEST(SemCifrador, OrdemDaLigacao) {
+  auto* const sistema = Eqo_tools_ud_aes::Procurar_Exportacao;
+  Eqo_tools_ud_aes::Procurar_Exportacao = &Procurar_Menos_ByteToHex;
+  procurados.clear();
+  Eqo_tools_ud_aes::aesXorBits = nullptr;
+  EXPECT_FALSE(Eqo_tools_ud_aes::Carregar_Da_Pasta(PASTA_FALSO));
+  Eqo_tools_ud_aes::Procurar_Exportacao = sistema;
+  const std::vector<std::string> ordem = {
+      "aesAttach",    "aesByteToHex",  "aesDecryptBlocks", "aesDecryptFile",   "aesEncryptBlocks", "aesEncryptFile",
+      "aesErrorText", "aesGetInteger", "aesHexToByte",     "aesInitAES",       "aesMakeRandom",    "aesMakeUserKey",
+      "aesPadBuffer", "aesSleep",      "aesVerifyControl", "aesXorBits",       "aesEncryptWrite",  "aesReadDecrypt",
+      "aesSha256",    "aesSha256Data", "aesSha256File"};
+  EXPECT_EQ(procurados, ordem);
+  EXPECT_EQ(Eqo_tools_ud_aes::aesByteToHex, nullptr);
+  EXPECT_NE(Eqo_tools_ud_aes::aesXorBits, nullptr);
+  EXPECT_NE(Eqo_tools_ud_aes::aesSha256File, nullptr);
 }
 
 TEST(SemCifrador, TabelaDeFalhas) {
