@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "foundation/globais.h"
@@ -223,11 +224,17 @@ std::wstring DesCriptografar_Chave_Tellur_uD_AES(const std::wstring& texto) {
 }
 
 std::wstring String_to_Base64_uD_AES(const std::wstring& texto) {
+  std::wstring r;
   try {
-    return Texto_De_Ansi(base64::Codificar_Em_Linhas(Para_Ansi(texto)));
+    const std::string bytes = Para_Ansi(texto);
+    // In pieces of a multiple of both 3 and 57 bytes, which never show in
+    // the output: a failure keeps what was encoded before it.
+    constexpr size_t PEDACO = 5700;
+    for (size_t i = 0; i < bytes.size(); i += PEDACO)
+      r += Texto_De_Ansi(base64::Codificar_Em_Linhas(std::string_view(bytes).substr(i, PEDACO)));
   } catch (...) {
-    return L"";
   }
+  return r;
 }
 
 std::wstring Base64_to_String_uD_AES(const std::wstring& texto) {
