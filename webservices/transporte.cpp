@@ -51,19 +51,17 @@ bool Json_Post2_Fluxo(const std::wstring& url, const std::wstring& json, int& co
     r.codigo = -1;  // what the caller sees when the exchange itself raises
     try {
       r = cliente.Executar(L"POST", url, corpo, &consumidor);
-      if (!r.falhou) ponto += L"g";
-      code = r.codigo;
-      if (r.falhou) Logar(L"Error on request: [" + r.mensagem + L"] em Json_Post2");
-      else resultado = true;
     } catch (const std::exception& e) {
       // Its thread could not start, or a failure on it came back here: the
       // request failed like one without an answer.
-      code = r.codigo;
-      resultado = false;
-      Logar(L"Error on request: [" + Mensagem_Da_Excecao(e) + L"] em Json_Post2");
+      r.falhou = true;
+      r.mensagem = Mensagem_Da_Excecao(e);
     }
-    ponto += L"h";
+    if (!r.falhou) ponto += L"g";
     code = r.codigo;
+    if (r.falhou) Logar(L"Error on request: [" + r.mensagem + L"] em Json_Post2");
+    else resultado = true;
+    ponto += L"h";
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro ponto[" + ponto + L"] em Json_Post2", e);
   }
