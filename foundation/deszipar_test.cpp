@@ -74,9 +74,10 @@ protected:
 };
 }  // namespace
 
-TEST_F(DesZipar, ArquivosValidosDeZipfileEInfoZip) {
+TEST_F(DesZipar, ArquivosValidosDeZipfileInfoZipEBsdtar) {
   for (const char* nome : {"py_armazenado", "py_deflate", "py_descritor", "py_zip64", "montado_zip64",
-                           "infozip", "infozip_armazenado", "infozip_descritor"}) {
+                           "infozip", "infozip_armazenado", "infozip_descritor", "infozip_zip64",
+                           "infozip_entrada_padrao", "bsdtar", "bsdtar_zip64"}) {
     SCOPED_TRACE(nome);
     ASSERT_TRUE(DesZiparArquivo(L" " + Amostra(std::string(nome) + ".zip") + L" ", destino_)) << log_.log();
     std::istringstream lista(LogIsolado::Ler(Amostra(std::string(nome) + ".lista")));
@@ -384,6 +385,39 @@ TEST_F(DesZipar, DiretorioQueEscondeEntradaOuNomeLocalDiferenteRecusados) {
               std::string::npos)
         << log_.log();
   }
+}
+
+// A ZIP64 end record that tells the directory otherwise than the plain end
+// record beside it, whichever of the four values differs, refuses the
+// archive before anything is written; in agreement, it extracts.
+TEST_F(DesZipar, FimZip64QueContradizOComumRecusado) {
+  using F = teste_zip::Fim;
+  const std::string z = Zip_Armazenado({{"primeiro.txt", "1"}, {"pasta/segundo.txt", "dois"}});
+  const F fim = teste_zip::Fim_De(z);
+  const std::wstring zip = raiz_ + L"zip64.zip";
+  const std::pair<const char*, uint64_t F::*> campos[] = {
+      {"no disco", &F::no_disco}, {"total", &F::total}, {"tamanho", &F::tamanho}, {"deslocamento", &F::deslocamento}};
+  for (const auto& [nome, campo] : campos) {
+    SCOPED_TRACE(nome);
+    log_.limpar();
+    F zip64 = fim;
+    ++(zip64.*campo);
+    std::ofstream(zip.c_str(), std::ios::binary | std::ios::trunc) << teste_zip::Com_Fim64(z, zip64);
+    EXPECT_FALSE(DesZiparArquivo(zip, destino_));
+    EXPECT_EQ(Tudo(), std::set<std::string>{"zip64.zip"});  // not even the destination folder
+    EXPECT_NE(log_.log().find(" **ERRO** Erro em DesZiparArquivo E.Message[Arquivo ZIP recusado, nada foi extra\xc3\xad"
+                              "do: registro ZIP64 do fim do diret\xc3\xb3rio central difere do registro comum]"),
+              std::string::npos)
+        << log_.log();
+  }
+  log_.limpar();
+  std::ofstream(zip.c_str(), std::ios::binary | std::ios::trunc) << teste_zip::Com_Fim64(z, fim);
+  ASSERT_TRUE(DesZiparArquivo(zip, destino_)) << log_.log();
+  EXPECT_EQ(Tudo(), (std::set<std::string>{"destino/", "destino/pasta/", "destino/pasta/segundo.txt",
+                                           "destino/primeiro.txt", "zip64.zip"}));
+  EXPECT_EQ(Ler("primeiro.txt"), "1");
+  EXPECT_EQ(Ler("pasta/segundo.txt"), "dois");
+  EXPECT_EQ(log_.log(), "");
 }
 
 namespace {
