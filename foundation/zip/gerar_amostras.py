@@ -292,6 +292,9 @@ def main():
                                                                                  "local_tamanho": 1 << 32},
                     "zip64_comprimido": {"local_zip64": True, "local_comprimido": 100}}.items():
         escrever(pasta, "local_%s.zip" % nome, montar([PRIMEIRO, segundo + (o,)]))
+    # Sizes marked for a local ZIP64 field that is not there.
+    escrever(pasta, "local_zip64_sem_campo.zip",
+             montar([PRIMEIRO, segundo + ({"local_tamanho": 0xFFFFFFFF, "local_comprimido": 0xFFFFFFFF},)]))
     escrever(pasta, "local_pasta.zip",
              montar([PRIMEIRO, (b"pasta/", b"", {"metodo": 0, "local_nome": b"pasta.exe"})]))
     escrever(pasta, "local_assinatura.zip", montar([PRIMEIRO, segundo + ({"local_assinatura": 0x02014B50},)]))

@@ -87,10 +87,12 @@ Erro Conferir_Local(Fonte& f, const Entrada& e, std::vector<uint8_t>& b) {
     const size_t extra = L16(&b[28]);
     if (!Cabe(e.deslocamento, LOCAL + nome + extra, f.tamanho())) return Erro::CabecalhoLocalInvalido;
     b.resize(LOCAL + nome + extra);
-    if (!f.ler(e.deslocamento + LOCAL + nome, &b[LOCAL + nome], extra)) return Erro::FalhaDeLeitura;
+    // Pointers, not elements: with no extra field they stand at the end.
+    uint8_t* const campos = b.data() + LOCAL + nome;
+    if (!f.ler(e.deslocamento + LOCAL + nome, campos, extra)) return Erro::FalhaDeLeitura;
     const uint8_t* p = nullptr;
     size_t n = 0;
-    if (Procurar_Zip64(&b[LOCAL + nome], extra, p, n)) {
+    if (Procurar_Zip64(campos, extra, p, n)) {
       if (n >= 16) {
         if (u) tamanho = L64(p);
         if (c) comprimido = L64(p + 8);

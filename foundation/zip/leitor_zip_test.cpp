@@ -196,6 +196,7 @@ TEST(LeitorZip, DiretorioQueEscondeEntradasOuCabecalhoLocalQueDifere) {
       {"local_comprimido", Amostra("local_comprimido.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
       {"local_zip64_tamanho", Amostra("local_zip64_tamanho.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
       {"local_zip64_comprimido", Amostra("local_zip64_comprimido.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_zip64_sem_campo", Amostra("local_zip64_sem_campo.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
       {"local_assinatura", Amostra("local_assinatura.zip"), Erro::CabecalhoLocalInvalido, 1, 0},
       {"local_descritor", Amostra("local_descritor.zip"), Erro::Nenhum, SIZE_MAX, 2},
       {"local_zip64", Amostra("local_zip64.zip"), Erro::Nenhum, SIZE_MAX, 2},
