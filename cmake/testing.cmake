@@ -7,6 +7,9 @@ include(GoogleTest)
 option(TY_SANITIZE "Build native code with address and undefined-behaviour sanitizers" OFF)
 if(NOT WIN32 AND TY_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  # The standard library's own checks too: an index at a container's end
+  # within its capacity is no fault that the sanitizers see.
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

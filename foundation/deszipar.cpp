@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <map>
 #include <set>
 
 #include "configuracao.h"
@@ -11,6 +10,7 @@
 #include "foundation/falha.h"
 #include "foundation/handle.h"
 #include "foundation/log.h"
+#include "foundation/pastas_seguras.h"
 #include "foundation/teste_deszipar.h"
 #include "foundation/texto.h"
 #include "foundation/win/nt_file.h"
@@ -31,9 +31,6 @@ constexpr size_t LIMITE_PASTA = MAX_PATH - 12 - 1;
 constexpr size_t LIMITE_PASTA_TEMPORARIO = MAX_PATH - 14;  // with its trailing backslash
 
 constexpr const wchar_t* RECUSADO = L"Arquivo ZIP recusado, nada foi extra\u00EDdo: ";
-// The entries before it stay.
-constexpr const wchar_t* RECUSADO_DURANTE = L"Arquivo ZIP recusado durante a extra\u00E7\u00E3o: ";
-constexpr const wchar_t* LIGACAO = L"pasta \u00E9 um link, jun\u00E7\u00E3o ou ponto de montagem [";
 
 class FonteArquivo final : public zip::Fonte {
 public:
@@ -123,103 +120,6 @@ private:
   uint16_t proximo_;
 };
 
-[[noreturn]] void Recusar_Ligacao(const wchar_t* recusado, const std::wstring& caminho) {
-  throw Falha(recusado + std::wstring(LIGACAO) + caminho + L"]");
-}
-
-// The extraction holds its folders open without sharing deletion, so no
-// one can rename one away and put a link in its place while it writes:
-// a folder checked when it opens stays checked.
-constexpr ACCESS_MASK ACESSO_PASTA =
-    FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_READ_ATTRIBUTES;
-constexpr ULONG PARTILHA_PASTA = FILE_SHARE_READ | FILE_SHARE_WRITE;
-
-// The folder nome in the folder pai, created when criar and missing, never
-// reached through a link, junction or mount point: the handle is of the
-// name itself (FILE_OPEN_REPARSE_POINT) and must not be one. Where the
-// handle does not show a link (Wine opens the target of a Unix symbolic
-// link), the parent's listing of the name must show a plain folder with
-// the handle's id. caminho names it in messages.
-KernelHandle Abrir_Pasta(HANDLE pai, const std::wstring& nome, const std::wstring& caminho, bool criar) {
-  KernelHandle h;
-  bool criada = false;
-  win::Status s = win::open_below(pai, nome, ACESSO_PASTA, PARTILHA_PASTA, criar ? FILE_OPEN_IF : FILE_OPEN,
-                                  FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, h, &criada);
-  if (s != 0) throw FalhaWin32(L"Pasta [" + caminho + L"]", win::win32_error(s));
-  if (criada) return h;  // ours, made just now
-  ULONG atributos = 0;
-  if ((s = win::attributes_of(h.get(), atributos)) != 0)
-    throw FalhaWin32(L"Pasta [" + caminho + L"]", win::win32_error(s));
-  if (atributos & FILE_ATTRIBUTE_REPARSE_POINT) Recusar_Ligacao(RECUSADO_DURANTE, caminho);
-  win::DirectoryEntry listada;
-  LONGLONG id = 0;
-  if ((s = win::entry_in(pai, nome, listada)) != 0 || (s = win::id_of(h.get(), id)) != 0)
-    throw FalhaWin32(L"Pasta [" + caminho + L"]", win::win32_error(s));
-  // An id of 0 is a file system without ids, and without links.
-  if ((listada.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || (listada.id != 0 && listada.id != id))
-    Recusar_Ligacao(RECUSADO_DURANTE, caminho);
-  return h;
-}
-
-// The destination, opened and checked as every folder below it, from its
-// parent; a drive root from its path.
-KernelHandle Abrir_Destino(const std::wstring& pasta) {  // full, ends in a backslash
-  const std::wstring sem_barra = pasta.substr(0, pasta.size() - 1);
-  const size_t barra = sem_barra.rfind(L'\\');
-  if (barra == std::wstring::npos) {
-    KernelHandle h(CreateFileW(pasta.c_str(), ACESSO_PASTA, PARTILHA_PASTA, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!h) throw FalhaWin32(L"Pasta [" + pasta + L"]", GetLastError());
-    ULONG atributos = 0;
-    if (win::Status s = win::attributes_of(h.get(), atributos); s != 0)
-      throw FalhaWin32(L"Pasta [" + pasta + L"]", win::win32_error(s));
-    if (atributos & FILE_ATTRIBUTE_REPARSE_POINT) Recusar_Ligacao(RECUSADO_DURANTE, pasta);
-    return h;
-  }
-  const std::wstring acima = sem_barra.substr(0, barra + 1);
-  KernelHandle pai(CreateFileW(acima.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!pai) throw FalhaWin32(L"Pasta [" + acima + L"]", GetLastError());
-  return Abrir_Pasta(pai.get(), sem_barra.substr(barra + 1), pasta, false);
-}
-
-// The folders of the extraction by their path below the destination, each
-// opened from its parent's handle and kept open while the extraction runs.
-class Pastas {
-public:
-  Pastas(std::wstring destino, KernelHandle h) : destino_(std::move(destino)), h_(std::move(h)) {}
-  // The folder of the first n parts, made when missing.
-  HANDLE pasta(const std::vector<std::u16string>& partes, size_t n) {
-    if (n == 0) return h_.get();
-    std::wstring relativo = Relativo(partes, n);
-    if (const auto it = abertas_.find(relativo); it != abertas_.end()) return it->second.get();
-    // Past the bound, they are opened afresh from the destination down.
-    if (abertas_.size() >= LIMITE) abertas_.clear();
-    const HANDLE pai = pasta(partes, n - 1);
-    KernelHandle h = Abrir_Pasta(pai, W(partes[n - 1]), destino_ + relativo, true);
-    return abertas_.emplace(std::move(relativo), std::move(h)).first->second.get();
-  }
-  // The full path of the first n parts, for messages.
-  std::wstring caminho(const std::vector<std::u16string>& partes, size_t n) const {
-    return destino_ + Relativo(partes, n);
-  }
-
-private:
-  static constexpr size_t LIMITE = 1024;
-  static std::wstring Relativo(const std::vector<std::u16string>& partes, size_t n) {
-    std::wstring r;
-    for (size_t i = 0; i < n; ++i) {
-      if (i > 0) r += L'\\';
-      r.append(partes[i].begin(), partes[i].end());
-    }
-    return r;
-  }
-  std::wstring destino_;  // full, with its backslash
-  KernelHandle h_;
-  std::map<std::wstring, KernelHandle> abertas_;
-};
-
 // The destination folder with every missing parent; roots, shares and
 // folders that exist already refuse creation, and only the end counts.
 void Criar_Caminho(const std::wstring& pasta) {
@@ -287,7 +187,7 @@ void Recusar_Ligacoes(const std::wstring& pasta, const std::vector<zip::Entrada>
     const DWORD atributos =
         GetFileAttributesW((raiz || caminho.back() != L'\\' ? caminho : caminho.substr(0, caminho.size() - 1)).c_str());
     if (atributos == INVALID_FILE_ATTRIBUTES) return false;
-    if (atributos & FILE_ATTRIBUTE_REPARSE_POINT) Recusar_Ligacao(RECUSADO, caminho);
+    if (atributos & FILE_ATTRIBUTE_REPARSE_POINT) pastas_seguras::Recusar_Ligacao(RECUSADO, caminho);
     vistas.insert(caminho);
     return true;
   };
@@ -335,6 +235,8 @@ void Extrair_Arquivo(zip::Fonte& fonte, const zip::Entrada& e, HANDLE pasta, con
 }
 }  // namespace
 
+// A test seam: the product never sets it, and it stays null there; only
+// the extraction's tests do, to change the destination between entries.
 void (*deszipar_teste::entre_entradas)(size_t) = nullptr;
 
 bool DesZiparArquivo(const std::wstring& zip_dado, const std::wstring& pasta_dada) {
@@ -354,11 +256,11 @@ bool DesZiparArquivo(const std::wstring& zip_dado, const std::wstring& pasta_dad
     Recusar_Ligacoes(pasta, p.entradas);
 
     Criar_Caminho(pasta);
-    Pastas pastas(pasta, Abrir_Destino(pasta));
+    pastas_seguras::Pastas pastas(pasta, pastas_seguras::Abrir_Destino(pasta));
     Nomes_Temporarios nomes;
     zip::Memoria memoria;
     for (size_t i = 0; i < p.entradas.size(); ++i) {
-      if (i > 0 && deszipar_teste::entre_entradas) deszipar_teste::entre_entradas(i);
+      if (i > 0 && deszipar_teste::entre_entradas) deszipar_teste::entre_entradas(i);  // tests only
       const zip::Entrada& e = p.entradas[i];
       const size_t n = e.pasta ? e.partes.size() : e.partes.size() - 1;
       const HANDLE h = pastas.pasta(e.partes, n);

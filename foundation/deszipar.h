@@ -19,8 +19,9 @@
 // parent folder, never by a path, from the destination down; a folder that
 // stood already is checked on its handle not to be a link, junction or
 // mount point, and the folders stay open until the end, so that no one can
-// rename or delete them meanwhile. A link found so refuses the archive; the
-// entries before it stay. Links above the destination
-// are not looked at: for the installer those are C:\ProgramData and C:\,
-// which only the system and administrators may change.
+// rename or delete them meanwhile (foundation/pastas_seguras.h). A link
+// found so refuses the archive; the entries before it stay. Links above the
+// destination are not looked at: for the installer those are
+// C:\ProgramData and C:\, which only the system and administrators may
+// change.
 bool DesZiparArquivo(const std::wstring& zip, const std::wstring& pasta);

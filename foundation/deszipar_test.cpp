@@ -5,16 +5,19 @@
 #include <zlib.h>
 
 #include <fstream>
-#include <functional>
 #include <set>
 #include <sstream>
 
 #include "foundation/arquivos.h"
-#include "foundation/teste_deszipar.h"
 #include "foundation/teste_log.h"
+#include "foundation/teste_extracao.h"
 #include "foundation/teste_pastas.h"
 #include "foundation/teste_zip.h"
 #include "foundation/texto.h"
+
+using teste_extracao::DesZipar;
+using teste_extracao::Listar;
+using teste_extracao::Zip_Armazenado;
 
 namespace {
 std::wstring Amostra(const std::string& nome) {
@@ -24,59 +27,12 @@ std::wstring Amostra(const std::string& nome) {
   return r;
 }
 
-// Every file and folder under a folder, relative, "/"-separated, UTF-8;
-// folders end in "/".
-void Listar(const std::wstring& pasta, const std::string& rel, std::set<std::string>& r) {
-  WIN32_FIND_DATAW d;
-  HANDLE h = FindFirstFileW((pasta + L"*").c_str(), &d);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring n = d.cFileName;
-    if (n == L"." || n == L"..") continue;
-    const std::string nome = rel + Para_std_string_UTF8(n);
-    if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      r.insert(nome + "/");
-      Listar(pasta + n + L"\\", nome + "/", r);
-    } else {
-      r.insert(nome);
-    }
-  } while (FindNextFileW(h, &d));
-  FindClose(h);
-}
-
-std::string Zip_Armazenado(const std::vector<std::pair<std::string, std::string>>& entradas) {
-  return teste_zip::Zip(entradas);
-}
-
-class DesZipar : public ::testing::Test {
-protected:
-  void SetUp() override {
-    raiz_ = LogIsolado::Pasta_Temporaria_Unica(L"zip");
-    destino_ = raiz_ + L"destino\\";
-  }
-  void TearDown() override { Apagar_Arvore(raiz_); }
-
-  std::set<std::string> Tudo() const {
-    std::set<std::string> r;
-    Listar(raiz_, "", r);
-    return r;
-  }
-  std::string Ler(const std::string& rel) const {
-    return LogIsolado::Ler(destino_ + Texto_De_UTF8(rel));
-  }
-  void Escrever(const std::string& rel, const std::string& conteudo) const {
-    CreateDirectoryW(destino_.c_str(), nullptr);
-    std::ofstream((destino_ + Texto_De_UTF8(rel)).c_str(), std::ios::binary) << conteudo;
-  }
-
-  LogIsolado log_;
-  std::wstring raiz_, destino_;
-};
 }  // namespace
 
-TEST_F(DesZipar, ArquivosValidosDeZipfileEInfoZip) {
+TEST_F(DesZipar, ArquivosValidosDeZipfileInfoZipEBsdtar) {
   for (const char* nome : {"py_armazenado", "py_deflate", "py_descritor", "py_zip64", "montado_zip64",
-                           "infozip", "infozip_armazenado", "infozip_descritor"}) {
+                           "infozip", "infozip_armazenado", "infozip_descritor", "infozip_zip64",
+                           "infozip_entrada_padrao", "bsdtar", "bsdtar_zip64"}) {
     SCOPED_TRACE(nome);
     ASSERT_TRUE(DesZiparArquivo(L" " + Amostra(std::string(nome) + ".zip") + L" ", destino_)) << log_.log();
     std::istringstream lista(LogIsolado::Ler(Amostra(std::string(nome) + ".lista")));
@@ -386,145 +342,35 @@ TEST_F(DesZipar, DiretorioQueEscondeEntradaOuNomeLocalDiferenteRecusados) {
   }
 }
 
-namespace {
-// Runs a test's code between two entries of the extractions made while it
-// lives.
-class Entre_Entradas {
-public:
-  explicit Entre_Entradas(std::function<void(size_t)> f) {
-    atual() = std::move(f);
-    deszipar_teste::entre_entradas = [](size_t feitas) { atual()(feitas); };
-  }
-  ~Entre_Entradas() {
-    deszipar_teste::entre_entradas = nullptr;
-    atual() = nullptr;
-  }
-  Entre_Entradas(const Entre_Entradas&) = delete;
-  Entre_Entradas& operator=(const Entre_Entradas&) = delete;
-
-private:
-  static std::function<void(size_t)>& atual() {
-    static std::function<void(size_t)> f;
-    return f;
-  }
-};
-
-std::wstring Sem_Barra(const std::wstring& p) { return p.back() == L'\\' ? p.substr(0, p.size() - 1) : p; }
-}  // namespace
-
-// A link made while the extraction runs, after the check made before it,
-// where a later entry goes: the archive is refused there and nothing is
-// written through the link; the entries before it stay.
-TEST_F(DesZipar, RecusaLigacaoFeitaDuranteAExtracao) {
-  const std::wstring fora = raiz_ + L"fora\\";
-  const std::wstring zip = raiz_ + L"ligacao.zip";
-  const std::string ligacao_feita = "Arquivo ZIP recusado durante a extra\xc3\xa7\xc3\xa3o: pasta \xc3\xa9 um link, "
-                                    "jun\xc3\xa7\xc3\xa3o ou ponto de montagem [";
-  struct Caso {
-    const char* nome;
-    std::vector<std::pair<std::string, std::string>> entradas;
-    const char* antes;    // a folder below the destination that stands before the extraction, or ""
-    size_t depois_de;     // entries in place when the link is made
-    const char* ligacao;  // below the destination
-    std::string falha;    // the message after "E.Message[", with the destination as "@"
-    std::set<std::string> ficam;
-  } casos[] = {
-      {"pasta que surge no caminho",
-       {{"a/grande.bin", std::string(100000, 'g')}, {"b/x.txt", "fora"}},
-       "",
-       1,
-       "b",
-       ligacao_feita + "@b]]",
-       {"destino/", "destino/a/", "destino/a/grande.bin", "destino/b/"}},
-      {"abaixo de uma pasta que a extracao fez",
-       {{"a/1.txt", "1"}, {"a/b/c/x.txt", "fora"}},
-       "",
-       1,
-       "a\\b",
-       ligacao_feita + "@a\\b]]",
-       {"destino/", "destino/a/", "destino/a/1.txt", "destino/a/b/"}},
-      {"pasta que existia trocada depois da verificacao",
-       {{"primeiro.txt", "1"}, {"sub/x.txt", "fora"}},
-       "sub",
-       1,
-       "sub",
-       ligacao_feita + "@sub]]",
-       {"destino/", "destino/primeiro.txt", "destino/sub/"}},
-      {"entrada de pasta",
-       {{"primeiro.txt", "1"}, {"nova/", ""}},
-       "",
-       1,
-       "nova",
-       ligacao_feita + "@nova]]",
-       {"destino/", "destino/primeiro.txt", "destino/nova/"}},
-      // The rename into place replaces names, never follows them.
-      {"nome do arquivo",
-       {{"primeiro.txt", "1"}, {"x.txt", "fora"}},
-       "",
-       1,
-       "x.txt",
-       "Arquivo [@x.txt]: ",
-       {"destino/", "destino/primeiro.txt", "destino/x.txt/"}},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nome);
+// A ZIP64 end record that tells the directory otherwise than the plain end
+// record beside it, whichever of the four values differs, refuses the
+// archive before anything is written; in agreement, it extracts.
+TEST_F(DesZipar, FimZip64QueContradizOComumRecusado) {
+  using F = teste_zip::Fim;
+  const std::string z = Zip_Armazenado({{"primeiro.txt", "1"}, {"pasta/segundo.txt", "dois"}});
+  const F fim = teste_zip::Fim_De(z);
+  const std::wstring zip = raiz_ + L"zip64.zip";
+  const std::pair<const char*, uint64_t F::*> campos[] = {
+      {"no disco", &F::no_disco}, {"total", &F::total}, {"tamanho", &F::tamanho}, {"deslocamento", &F::deslocamento}};
+  for (const auto& [nome, campo] : campos) {
+    SCOPED_TRACE(nome);
     log_.limpar();
-    std::ofstream(zip.c_str(), std::ios::binary) << Zip_Armazenado(c.entradas);
-    ASSERT_TRUE(CreateDirectoryW(fora.c_str(), nullptr));
-    if (*c.antes) Forcar_Pastas(destino_ + Texto_De_UTF8(c.antes));
-    const std::wstring ligacao = destino_ + Texto_De_UTF8(c.ligacao);
-    bool plantada = false;
-    {
-      Entre_Entradas gancho([&](size_t feitas) {
-        if (feitas != c.depois_de) return;
-        if (*c.antes) RemoveDirectoryW(ligacao.c_str());  // not in use yet: nothing holds it
-        plantada = Plantar_Ligacao(ligacao, Sem_Barra(fora));
-      });
-      EXPECT_FALSE(DesZiparArquivo(zip, destino_));
-    }
-    ASSERT_TRUE(plantada);
-    std::set<std::string> escrito;
-    Listar(fora, "", escrito);
-    EXPECT_EQ(escrito, std::set<std::string>{});
-    // The link shows as a folder, empty as the one it names.
-    std::set<std::string> tudo = c.ficam;
-    tudo.insert({"fora/", "ligacao.zip"});
-    EXPECT_EQ(Tudo(), tudo);
-    std::string falha = c.falha;
-    falha.replace(falha.find('@'), 1, Para_std_string_UTF8(destino_));
-    EXPECT_NE(log_.log().find(" **ERRO** Erro em DesZiparArquivo E.Message[" + falha), std::string::npos) << log_.log();
-    EXPECT_EQ(Ler(c.entradas.front().first), c.entradas.front().second);
-
-    ASSERT_TRUE(Remover_Ligacao(ligacao));
-    Apagar_Arvore(destino_);
-    Apagar_Arvore(fora);
+    F zip64 = fim;
+    ++(zip64.*campo);
+    std::ofstream(zip.c_str(), std::ios::binary | std::ios::trunc) << teste_zip::Com_Fim64(z, zip64);
+    EXPECT_FALSE(DesZiparArquivo(zip, destino_));
+    EXPECT_EQ(Tudo(), std::set<std::string>{"zip64.zip"});  // not even the destination folder
+    EXPECT_NE(log_.log().find(" **ERRO** Erro em DesZiparArquivo E.Message[Arquivo ZIP recusado, nada foi extra\xc3\xad"
+                              "do: registro ZIP64 do fim do diret\xc3\xb3rio central difere do registro comum]"),
+              std::string::npos)
+        << log_.log();
   }
-}
-
-// The folders the extraction holds, the destination among them, cannot be
-// renamed away while it runs to put a link in their place.
-TEST_F(DesZipar, PastasEmUsoNaoSaemDoLugar) {
-  const std::wstring fora = raiz_ + L"fora\\";
-  const std::wstring zip = raiz_ + L"em_uso.zip";
-  std::ofstream(zip.c_str(), std::ios::binary)
-      << Zip_Armazenado({{"sub/1.txt", "1"}, {"primeiro.txt", "2"}, {"sub/x.txt", "3"}});
-  ASSERT_TRUE(CreateDirectoryW(fora.c_str(), nullptr));
-  std::vector<std::pair<std::wstring, DWORD>> tentativas;
-  {
-    Entre_Entradas gancho([&](size_t feitas) {
-      if (feitas != 2) return;
-      for (const std::wstring& p : {Sem_Barra(destino_), destino_ + L"sub"}) {
-        const bool movida = MoveFileExW(p.c_str(), (p + L"_antes").c_str(), 0);
-        tentativas.emplace_back(p, movida ? ERROR_SUCCESS : GetLastError());
-        if (movida) Plantar_Ligacao(p, Sem_Barra(fora));  // what a moved folder would allow
-      }
-    });
-    EXPECT_TRUE(DesZiparArquivo(zip, destino_)) << log_.log();
-  }
-  EXPECT_EQ(tentativas, (std::vector<std::pair<std::wstring, DWORD>>{
-                            {Sem_Barra(destino_), ERROR_SHARING_VIOLATION},
-                            {destino_ + L"sub", ERROR_SHARING_VIOLATION}}));
-  EXPECT_EQ(Tudo(), (std::set<std::string>{"destino/", "destino/primeiro.txt", "destino/sub/", "destino/sub/1.txt",
-                                           "destino/sub/x.txt", "em_uso.zip", "fora/"}));
-  EXPECT_EQ(Ler("sub/x.txt"), "3");
+  log_.limpar();
+  std::ofstream(zip.c_str(), std::ios::binary | std::ios::trunc) << teste_zip::Com_Fim64(z, fim);
+  ASSERT_TRUE(DesZiparArquivo(zip, destino_)) << log_.log();
+  EXPECT_EQ(Tudo(), (std::set<std::string>{"destino/", "destino/pasta/", "destino/pasta/segundo.txt",
+                                           "destino/primeiro.txt", "zip64.zip"}));
+  EXPECT_EQ(Ler("primeiro.txt"), "1");
+  EXPECT_EQ(Ler("pasta/segundo.txt"), "dois");
+  EXPECT_EQ(log_.log(), "");
 }

@@ -1,6 +1,7 @@
-// Test support: a call of DesZiparArquivo between two entries, after the
+// Test seam: a call of DesZiparArquivo between two entries, after the
 // first `feitas` entries are in place, to change the destination under a
-// running extraction. Only tests set it.
+// running extraction. Only tests set it; in the product it stays null and
+// nothing is called.
 #pragma once
 #include <cstddef>
 

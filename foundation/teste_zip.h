@@ -58,4 +58,44 @@ inline std::string Zip(const std::vector<std::pair<std::string, std::string>>& e
   L32(z, static_cast<uint32_t>(central.size())), L32(z, static_cast<uint32_t>(locais.size())), L16(z, 0);
   return z;
 }
+
+// The four values of an end record that a ZIP64 end record repeats, in
+// their order: entries on this disk, entries in all, the directory's size
+// and its offset.
+struct Fim {
+  uint64_t no_disco = 0, total = 0, tamanho = 0, deslocamento = 0;
+};
+
+// The values of the plain end record that ends z (no comment).
+inline Fim Fim_De(const std::string& z) {
+  const auto L = [&](size_t em, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = n; i-- > 0;) v = v << 8 | static_cast<uint8_t>(z[z.size() - 22 + em + i]);
+    return v;
+  };
+  return {L(8, 2), L(10, 2), L(12, 4), L(16, 4)};
+}
+
+// z, an archive that Zip made, with a ZIP64 end record holding zip64 and
+// its locator put before the plain end record, as writers that do not know
+// the sizes ahead put them. The plain record holds the marker (0xFFFF,
+// 0xFFFFFFFF) in place of the values whose bit is set in marcados (1, 2, 4,
+// 8 in Fim's order), its own value elsewhere. The locator points desvio
+// bytes past the ZIP64 record.
+inline std::string Com_Fim64(const std::string& z, const Fim& zip64, unsigned marcados = 0, int64_t desvio = 0) {
+  const auto L = [](std::string& s, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) s += static_cast<char>(v >> 8 * i & 0xFF);
+  };
+  const Fim simples = Fim_De(z);
+  std::string r = z.substr(0, z.size() - 22);
+  const uint64_t pos64 = r.size();
+  L(r, 0x06064b50, 4), L(r, 44, 8), L(r, 45, 2), L(r, 45, 2), L(r, 0, 4), L(r, 0, 4);
+  L(r, zip64.no_disco, 8), L(r, zip64.total, 8), L(r, zip64.tamanho, 8), L(r, zip64.deslocamento, 8);
+  L(r, 0x07064b50, 4), L(r, 0, 4), L(r, pos64 + static_cast<uint64_t>(desvio), 8), L(r, 1, 4);
+  L(r, 0x06054b50, 4), L(r, 0, 2), L(r, 0, 2);
+  L(r, marcados & 1 ? 0xFFFF : simples.no_disco, 2), L(r, marcados & 2 ? 0xFFFF : simples.total, 2);
+  L(r, marcados & 4 ? 0xFFFFFFFF : simples.tamanho, 4), L(r, marcados & 8 ? 0xFFFFFFFF : simples.deslocamento, 4);
+  L(r, 0, 2);
+  return r;
+}
 }  // namespace teste_zip

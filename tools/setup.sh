@@ -3,7 +3,7 @@
 # Run as root; safe to run again.
 set -eu
 packages=(
-  cmake make python3 openssl zip unzip xdotool imagemagick fonts-noto-core
+  cmake make python3 openssl zip unzip libarchive-tools xdotool imagemagick fonts-noto-core
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 xvfb xauth x11-utils
   googletest libgtest-dev libgmock-dev nlohmann-json3-dev

@@ -89,21 +89,22 @@ bool Decodificar(const CERT_EXTENSION& ext, const char* tipo, LocalMemory& memor
 // obsolete basic constraints (2.5.29.10) say so by the subject type.
 std::wstring Regra_Autoridade(const CERT_INFO& info) {
   if (const CERT_EXTENSION* ext = Extensao(info, szOID_BASIC_CONSTRAINTS2)) {
-    CERT_BASIC_CONSTRAINTS2_INFO restricoes{};
-    DWORD tamanho = sizeof restricoes;
-    if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_BASIC_CONSTRAINTS2, ext->Value.pbData,
-                             ext->Value.cbData, 0, nullptr, &restricoes, &tamanho))
+    LocalMemory memoria;
+    if (!Decodificar(*ext, X509_BASIC_CONSTRAINTS2, memoria))
       return L"restri\u00E7\u00F5es b\u00E1sicas (basicConstraints) ileg\u00EDveis";
-    if (restricoes.fCA)
+    if (static_cast<const CERT_BASIC_CONSTRAINTS2_INFO*>(memoria.get())->fCA)
       return L"certificado de autoridade certificadora (basicConstraints CA:TRUE) como certificado do servidor";
   }
   if (const CERT_EXTENSION* ext = Extensao(info, szOID_BASIC_CONSTRAINTS)) {
     LocalMemory memoria;
-    if (!Decodificar(*ext, X509_BASIC_CONSTRAINTS, memoria))
+    const CRYPT_BIT_BLOB* tipo = nullptr;
+    if (Decodificar(*ext, X509_BASIC_CONSTRAINTS, memoria))
+      tipo = &static_cast<const CERT_BASIC_CONSTRAINTS_INFO*>(memoria.get())->SubjectType;
+    // DER leaves 0 to 7 bits of the last byte unused, none of no byte;
+    // given more, the decoder masks the CA bit away with them.
+    if (tipo == nullptr || tipo->cUnusedBits > 7 || (tipo->cbData == 0 && tipo->cUnusedBits != 0))
       return L"restri\u00E7\u00F5es b\u00E1sicas (basicConstraints 2.5.29.10) ileg\u00EDveis";
-    const auto* restricoes = static_cast<const CERT_BASIC_CONSTRAINTS_INFO*>(memoria.get());
-    const CRYPT_BIT_BLOB& tipo = restricoes->SubjectType;
-    if (tipo.cbData > 0 && tipo.pbData != nullptr && (tipo.pbData[0] & CERT_CA_SUBJECT_FLAG) != 0)
+    if (tipo->cbData > 0 && tipo->pbData != nullptr && (tipo->pbData[0] & CERT_CA_SUBJECT_FLAG) != 0)
       return L"certificado de autoridade certificadora (basicConstraints 2.5.29.10, tipo de sujeito CA) como "
              L"certificado do servidor";
   }

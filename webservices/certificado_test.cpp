@@ -119,6 +119,7 @@ TEST(Certificado, CadaRegraRecusaSoOQueLheCabe) {
   const std::wstring CA_ANTIGA =
       L"certificado de autoridade certificadora (basicConstraints 2.5.29.10, tipo de sujeito CA) como certificado do "
       L"servidor";
+  const std::wstring ANTIGA_ILEGIVEL = L"restri\u00E7\u00F5es b\u00E1sicas (basicConstraints 2.5.29.10) ileg\u00EDveis";
   const std::wstring REPETIDA = L"repetida: certificado malformado";
   const char* const PRIVADA = "1.3.6.1.4.1.55555.1";
   const Caso casos[] = {
@@ -137,8 +138,13 @@ TEST(Certificado, CadaRegraRecusaSoOQueLheCabe) {
       {"folha-ca-antiga", SERVIDOR, CA_ANTIGA, {{szOID_BASIC_CONSTRAINTS2, true, "3000"}}},
       {"valido", SERVIDOR, CA_ANTIGA, {{szOID_BASIC_CONSTRAINTS, true, "300403020780"}}},
       {"valido", SERVIDOR, L"", {{szOID_BASIC_CONSTRAINTS, true, "300403020640"}}},
-      {"valido", SERVIDOR, L"restri\u00E7\u00F5es b\u00E1sicas (basicConstraints 2.5.29.10) ileg\u00EDveis",
-       {{szOID_BASIC_CONSTRAINTS, true, "040100"}}},
+      {"valido", SERVIDOR, ANTIGA_ILEGIVEL, {{szOID_BASIC_CONSTRAINTS, true, "040100"}}},
+      // A subject type with more unused bits than DER allows (0 to 7, none
+      // of no byte): read so, it would hide the CA bit.
+      {"valido", SERVIDOR, ANTIGA_ILEGIVEL, {{szOID_BASIC_CONSTRAINTS, true, "30040302FF80"}}},
+      {"valido", SERVIDOR, ANTIGA_ILEGIVEL, {{szOID_BASIC_CONSTRAINTS, true, "3004030208FF"}}},
+      {"valido", SERVIDOR, ANTIGA_ILEGIVEL, {{szOID_BASIC_CONSTRAINTS, true, "3003030107"}}},
+      {"valido", SERVIDOR, L"", {{szOID_BASIC_CONSTRAINTS, true, "30030301" "00"}}},
       {"folha-ca-antiga", SERVIDOR, L"restri\u00E7\u00F5es b\u00E1sicas (basicConstraints) ileg\u00EDveis",
        {{szOID_BASIC_CONSTRAINTS2, true, "040100"}}},
       // Any extension twice, the same or not, critical or not, known or not.

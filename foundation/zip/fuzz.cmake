@@ -5,7 +5,7 @@ set(_fontes ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_zip.cpp ${CMAKE_CURRENT_SOURCE_DIR}
             ${CMAKE_CURRENT_SOURCE_DIR}/maiusculas.cpp ${CMAKE_CURRENT_SOURCE_DIR}/nome_zip.cpp)
 set(TY_FUZZ_ZIP ${CMAKE_CURRENT_BINARY_DIR}/fuzz_zip)
 add_custom_command(OUTPUT ${TY_FUZZ_ZIP}
-  COMMAND ${TY_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+  COMMAND ${TY_CLANGXX} -std=c++20 -g -O1 -D_GLIBCXX_ASSERTIONS -fsanitize=fuzzer,address,undefined
           -fno-sanitize-recover=all -I${CMAKE_SOURCE_DIR} ${_fontes} ${TY_ZLIB_ESTATICA} -o ${TY_FUZZ_ZIP}
   DEPENDS ${_fontes} ${CMAKE_CURRENT_SOURCE_DIR}/leitor_zip.h ${CMAKE_CURRENT_SOURCE_DIR}/maiusculas.h
           ${CMAKE_CURRENT_SOURCE_DIR}/nome_zip.h

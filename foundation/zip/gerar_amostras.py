@@ -73,10 +73,13 @@ def por_zipfile(pasta, nome, metodo, extras=(), fluxo=False, zip64=False):
     lista(os.path.join(pasta, nome[:-4] + ".lista"), entradas)
 
 
-def por_infozip(pasta, nome, opcoes, pipe=False):
+def por_ferramenta(pasta, nome, comando, entrada_padrao=None):
+    """The tree of ARQUIVOS with the empty folder pasta/vazia, archived by
+    comando(destino) run in it; with entrada_padrao, comando also reads those
+    bytes from its standard input as the entry "-"."""
     with tempfile.TemporaryDirectory() as t:
         arvore = os.path.join(t, "arvore")
-        entradas = []
+        entradas = [("-", entrada_padrao)] if entrada_padrao is not None else []
         for n, d in ARQUIVOS.items():
             os.makedirs(os.path.dirname(os.path.join(arvore, n)), exist_ok=True)
             with open(os.path.join(arvore, n), "wb") as f:
@@ -92,12 +95,27 @@ def por_infozip(pasta, nome, opcoes, pipe=False):
         destino = os.path.join(pasta, nome)
         if os.path.exists(destino):
             os.remove(destino)
-        if pipe:
-            with open(destino, "wb") as f:
-                subprocess.run(["zip", "-q", "-r"] + opcoes + ["-", "."], cwd=arvore, stdout=f, check=True)
-        else:
-            subprocess.run(["zip", "-q", "-r"] + opcoes + [destino, "."], cwd=arvore, check=True)
+        subprocess.run(comando(destino), cwd=arvore, input=entrada_padrao, check=True)
     lista(os.path.join(pasta, nome[:-4] + ".lista"), entradas)
+
+
+def por_infozip(pasta, nome, opcoes, pipe=False):
+    if pipe:
+        por_ferramenta(pasta, nome, lambda destino: ["sh", "-c", 'exec zip -q -r "$@" - . >"$0"', destino] + opcoes)
+    else:
+        por_ferramenta(pasta, nome, lambda destino: ["zip", "-q", "-r"] + opcoes + [destino, "."])
+
+
+def fim_zip64_ao_lado_de_valores_comuns(caminho):
+    """True when the archive has a ZIP64 end record and locator before an end
+    record that holds no marker."""
+    with open(caminho, "rb") as f:
+        dados = f.read()
+    fim = dados[-22:]
+    assert fim[:4] == b"PK\x05\x06", caminho
+    no_disco, total, tamanho, deslocamento = struct.unpack("<HHII", fim[8:20])
+    marcado = 0xFFFF in (no_disco, total) or 0xFFFFFFFF in (tamanho, deslocamento)
+    return dados[-42:-38] == b"PK\x06\x07" and not marcado
 
 
 def montar(entradas, contar=None, sobra=b"", fora=0):
@@ -226,6 +244,17 @@ def main():
     por_infozip(pasta, "infozip_armazenado.zip", ["-0"])
     por_infozip(pasta, "infozip_descritor.zip", ["-fd"], pipe=True)
     por_infozip(pasta, "infozip_zip64.zip", ["-fz"])
+    # Writers that put a ZIP64 end record beside plain values: zip reading
+    # an entry from its standard input, bsdtar with zip64 on.
+    entrada_padrao = conteudo(6, 70_000)
+    tudo = ["-", "leia.txt", "vazio.txt", "TELLURYVO.EXE", "pasta"]
+    por_ferramenta(pasta, "infozip_entrada_padrao.zip", lambda destino: ["zip", "-q", "-r", destino] + tudo,
+                   entrada_padrao)
+    por_ferramenta(pasta, "bsdtar.zip", lambda destino: ["bsdtar", "--format", "zip", "-cf", destino] + tudo[1:])
+    por_ferramenta(pasta, "bsdtar_zip64.zip",
+                   lambda destino: ["bsdtar", "--format", "zip", "--options", "zip:zip64", "-cf", destino] + tudo[1:])
+    for nome in ("infozip_entrada_padrao.zip", "bsdtar_zip64.zip"):
+        assert fim_zip64_ao_lado_de_valores_comuns(os.path.join(pasta, nome)), nome
 
     montado = [(b"leia.txt", ARQUIVOS["leia.txt"], {"zip64": True}),
                (b"pasta/sub/curto.bin", conteudo(4, 100), {"zip64": True, "metodo": 0})]
@@ -263,6 +292,9 @@ def main():
                                                                                  "local_tamanho": 1 << 32},
                     "zip64_comprimido": {"local_zip64": True, "local_comprimido": 100}}.items():
         escrever(pasta, "local_%s.zip" % nome, montar([PRIMEIRO, segundo + (o,)]))
+    # Sizes marked for a local ZIP64 field that is not there.
+    escrever(pasta, "local_zip64_sem_campo.zip",
+             montar([PRIMEIRO, segundo + ({"local_tamanho": 0xFFFFFFFF, "local_comprimido": 0xFFFFFFFF},)]))
     escrever(pasta, "local_pasta.zip",
              montar([PRIMEIRO, (b"pasta/", b"", {"metodo": 0, "local_nome": b"pasta.exe"})]))
     escrever(pasta, "local_assinatura.zip", montar([PRIMEIRO, segundo + ({"local_assinatura": 0x02014B50},)]))

@@ -87,10 +87,12 @@ Erro Conferir_Local(Fonte& f, const Entrada& e, std::vector<uint8_t>& b) {
     const size_t extra = L16(&b[28]);
     if (!Cabe(e.deslocamento, LOCAL + nome + extra, f.tamanho())) return Erro::CabecalhoLocalInvalido;
     b.resize(LOCAL + nome + extra);
-    if (!f.ler(e.deslocamento + LOCAL + nome, &b[LOCAL + nome], extra)) return Erro::FalhaDeLeitura;
+    // Pointers, not elements: with no extra field they stand at the end.
+    uint8_t* const campos = b.data() + LOCAL + nome;
+    if (!f.ler(e.deslocamento + LOCAL + nome, campos, extra)) return Erro::FalhaDeLeitura;
     const uint8_t* p = nullptr;
     size_t n = 0;
-    if (Procurar_Zip64(&b[LOCAL + nome], extra, p, n)) {
+    if (Procurar_Zip64(campos, extra, p, n)) {
       if (n >= 16) {
         if (u) tamanho = L64(p);
         if (c) comprimido = L64(p + 8);
@@ -131,25 +133,37 @@ Erro Ler_Fim(Fonte& f, Fim& fim) {
   fim.entradas = total;
   fim.tamanho = L32(p + 12);
   fim.deslocamento = L32(p + 16);
-  const bool zip64 = total == 0xFFFF || no_disco == 0xFFFF || fim.tamanho == 0xFFFFFFFF ||
-                     fim.deslocamento == 0xFFFFFFFF;
+  const bool marcado = total == 0xFFFF || no_disco == 0xFFFF || fim.tamanho == 0xFFFFFFFF ||
+                      fim.deslocamento == 0xFFFFFFFF;
   const auto simples = [&] {
     if (disco != 0 || disco_central != 0 || no_disco != total) return Erro::DiretorioInvalido;
     return Erro::Nenhum;
   };
-  if (!zip64 || fim.posicao < LOCALIZADOR64) return simples();
+  if (fim.posicao < LOCALIZADOR64) return simples();
   uint8_t loc[LOCALIZADOR64];
   if (!f.ler(fim.posicao - LOCALIZADOR64, loc, sizeof loc)) return Erro::FalhaDeLeitura;
   // A marker value with no locator before the record is the plain value:
   // zipfile and zip write exactly 65535 entries that way.
   if (L32(loc) != ASSINATURA_LOCALIZADOR64) return simples();
-  if (L32(loc + 4) != 0 || L32(loc + 16) > 1) return Erro::DiretorioInvalido;
   const uint64_t pos64 = L64(loc + 8);
-  if (!Cabe(pos64, FIM64, fim.posicao - LOCALIZADOR64)) return Erro::DiretorioInvalido;
   uint8_t r[FIM64];
-  if (!f.ler(pos64, r, sizeof r)) return Erro::FalhaDeLeitura;
-  if (L32(r) != ASSINATURA_FIM64 || L32(r + 16) != 0 || L32(r + 20) != 0 || L64(r + 24) != L64(r + 32))
-    return Erro::DiretorioInvalido;
+  const bool aponta = Cabe(pos64, FIM64, fim.posicao - LOCALIZADOR64);
+  if (aponta && !f.ler(pos64, r, sizeof r)) return Erro::FalhaDeLeitura;
+  if (!aponta || L32(r) != ASSINATURA_FIM64) {
+    // Without a marker, the locator's bytes may be those of a comment.
+    return marcado ? Erro::DiretorioInvalido : simples();
+  }
+  // A ZIP64 record beside plain values, as zip writes from a pipe and
+  // bsdtar with zip64 on: read as the others read it, and where the plain
+  // record holds a value, the ZIP64 record must hold the same.
+  if (L32(loc + 4) != 0 || L32(loc + 16) > 1) return Erro::DiretorioInvalido;
+  if (!marcado)
+    if (Erro e = simples(); e != Erro::Nenhum) return e;
+  if ((no_disco != 0xFFFF && no_disco != L64(r + 24)) || (total != 0xFFFF && total != L64(r + 32)) ||
+      (fim.tamanho != 0xFFFFFFFF && fim.tamanho != L64(r + 40)) ||
+      (fim.deslocamento != 0xFFFFFFFF && fim.deslocamento != L64(r + 48)))
+    return Erro::Zip64Diferente;
+  if (L32(r + 16) != 0 || L32(r + 20) != 0 || L64(r + 24) != L64(r + 32)) return Erro::DiretorioInvalido;
   fim.entradas = L64(r + 32);
   fim.tamanho = L64(r + 40);
   fim.deslocamento = L64(r + 48);
@@ -264,6 +278,7 @@ const char16_t* Texto(Erro e) {
     case Erro::FalhaDeLeitura: return u"falha de leitura do arquivo";
     case Erro::NaoEhZip: return u"não é um arquivo ZIP (fim do diretório central não encontrado)";
     case Erro::DiretorioInvalido: return u"diretório central inválido ou truncado";
+    case Erro::Zip64Diferente: return u"registro ZIP64 do fim do diretório central difere do registro comum";
     case Erro::CabecalhoLocalInvalido: return u"cabeçalho local da entrada inválido";
     case Erro::CabecalhoLocalDiferente: return u"cabeçalho local difere do diretório central";
     case Erro::NomeInvalido: return u"nome de entrada inválido";

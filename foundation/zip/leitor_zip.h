@@ -43,6 +43,7 @@ enum class Erro {
   FalhaDeLeitura,
   NaoEhZip,
   DiretorioInvalido,
+  Zip64Diferente,  // the ZIP64 end record tells the directory otherwise than the plain one
   CabecalhoLocalInvalido,
   CabecalhoLocalDiferente,
   NomeInvalido,
@@ -86,7 +87,8 @@ struct Preparado {
   size_t anterior = SIZE_MAX;    // the earlier entry it clashes with, if any
 };
 // Everything that can be refused before a byte is written: the directory
-// (its headers fill its declared size, as many as the end record counts),
+// (its headers fill its declared size, as many as the end record counts;
+// a ZIP64 end record beside it must tell the values it holds alike),
 // a local header that tells an entry otherwise than the directory, every
 // name, names that land on the same path as Windows compares them
 // (upper-cased, either slash: two files, or a file and a folder, explicit

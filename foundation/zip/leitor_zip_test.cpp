@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "foundation/teste_zip.h"
+
 namespace {
 std::string Amostra(const std::string& nome) {
   std::string caminho = TY_ZIP_AMOSTRAS;
@@ -77,9 +79,10 @@ Resultado Desempacotar(const std::string& zip_bytes, uint64_t limite = 1ull << 3
 }
 }  // namespace
 
-TEST(LeitorZip, ArquivosValidosDeZipfileEInfoZip) {
+TEST(LeitorZip, ArquivosValidosDeZipfileInfoZipEBsdtar) {
   for (const char* nome : {"py_armazenado", "py_deflate", "py_descritor", "py_zip64", "montado_zip64",
-                           "infozip", "infozip_armazenado", "infozip_descritor", "infozip_zip64"}) {
+                           "infozip", "infozip_armazenado", "infozip_descritor", "infozip_zip64",
+                           "infozip_entrada_padrao", "bsdtar", "bsdtar_zip64"}) {
     SCOPED_TRACE(nome);
     const Resultado r = Desempacotar(Amostra(std::string(nome) + ".zip"));
     ASSERT_EQ(r.erro, zip::Erro::Nenhum) << U8(zip::Texto(r.erro));
@@ -193,6 +196,7 @@ TEST(LeitorZip, DiretorioQueEscondeEntradasOuCabecalhoLocalQueDifere) {
       {"local_comprimido", Amostra("local_comprimido.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
       {"local_zip64_tamanho", Amostra("local_zip64_tamanho.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
       {"local_zip64_comprimido", Amostra("local_zip64_comprimido.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
+      {"local_zip64_sem_campo", Amostra("local_zip64_sem_campo.zip"), Erro::CabecalhoLocalDiferente, 1, 0},
       {"local_assinatura", Amostra("local_assinatura.zip"), Erro::CabecalhoLocalInvalido, 1, 0},
       {"local_descritor", Amostra("local_descritor.zip"), Erro::Nenhum, SIZE_MAX, 2},
       {"local_zip64", Amostra("local_zip64.zip"), Erro::Nenhum, SIZE_MAX, 2},
@@ -211,6 +215,55 @@ TEST(LeitorZip, DiretorioQueEscondeEntradasOuCabecalhoLocalQueDifere) {
     Memoria m;
     EXPECT_EQ(zip::Extrair(fonte, p.entradas.back(), m), Erro::Nenhum);
     EXPECT_EQ(m.dados.size(), p.entradas.back().tamanho);
+  }
+}
+
+// A ZIP64 end record beside an end record of plain values, as zip writes
+// from a pipe and bsdtar with zip64 on, is read: the directory ends where
+// it begins. Where the plain record holds a value, the ZIP64 record must
+// hold the same; a marker leaves the value to the ZIP64 record alone.
+TEST(LeitorZip, FimZip64AoLadoDeValoresComuns) {
+  using zip::Erro;
+  using teste_zip::Com_Fim64;
+  const std::string z = teste_zip::Zip({{"leia.txt", "TellurYvo\r\n"}, {"pasta/b.txt", std::string(300, 'b')}}, true);
+  const teste_zip::Fim f = teste_zip::Fim_De(z);
+  ASSERT_EQ(f.total, 2u);
+  const auto mais = [&](uint64_t teste_zip::Fim::*campo) {
+    teste_zip::Fim v = f;
+    ++(v.*campo);
+    return v;
+  };
+  using F = teste_zip::Fim;
+  const struct Caso {
+    const char* nome;
+    std::string zip;
+    Erro erro;
+  } casos[] = {
+      {"sem ZIP64", z, Erro::Nenhum},
+      {"valores comuns", Com_Fim64(z, f), Erro::Nenhum},
+      {"deslocamento marcado", Com_Fim64(z, f, 8), Erro::Nenhum},
+      {"todos marcados", Com_Fim64(z, f, 15), Erro::Nenhum},
+      {"entradas no disco diferem", Com_Fim64(z, mais(&F::no_disco)), Erro::Zip64Diferente},
+      {"entradas ao todo diferem", Com_Fim64(z, mais(&F::total)), Erro::Zip64Diferente},
+      {"tamanho difere", Com_Fim64(z, mais(&F::tamanho)), Erro::Zip64Diferente},
+      {"deslocamento difere", Com_Fim64(z, mais(&F::deslocamento)), Erro::Zip64Diferente},
+      {"deslocamento difere, outros marcados", Com_Fim64(z, mais(&F::deslocamento), 7), Erro::Zip64Diferente},
+      {"deslocamento marcado, o do ZIP64 errado", Com_Fim64(z, mais(&F::deslocamento), 8), Erro::DiretorioInvalido},
+      // A locator that points at anything but a ZIP64 end record.
+      {"localizador fora, valores comuns", Com_Fim64(z, f, 0, 1), Erro::DiretorioInvalido},
+      {"localizador fora, marcados", Com_Fim64(z, f, 15, 1), Erro::DiretorioInvalido},
+      {"localizador alem do arquivo", Com_Fim64(z, f, 0, 1 << 20), Erro::DiretorioInvalido},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const Resultado r = Desempacotar(c.zip);
+    EXPECT_EQ(r.erro, c.erro) << U8(zip::Texto(r.erro));
+    if (c.erro != Erro::Nenhum) {
+      EXPECT_TRUE(r.na_preparacao);
+      continue;
+    }
+    EXPECT_EQ(r.arquivos, (std::map<std::string, std::string>{{"leia.txt", "TellurYvo\r\n"},
+                                                              {"pasta/b.txt", std::string(300, 'b')}}));
   }
 }
 
