@@ -10,8 +10,11 @@ other, on a code with two rows, and when the README does not link the
 reference. It also fails on a text in double quotes in a row's column "In
 the log" that the sources cannot write (see falta_nas_fontes: literals put
 end to end, values in brackets or parentheses or as numbers, cuts shown
-with "..."), on one whose "**" Markdown would show as bold, and on a row
-under a table without that column.
+with "..."), on one whose "**" Markdown would show as bold, on a row
+under a table without that column, and on a text in double quotes in a
+row's columns "The user sees" or "In the log" that carries a support code
+other than the row's own (a code of the sources, or five digits where a
+code stands: after "Erro ", "Erro [" or "código de erro [").
 
 A support code in a literal: a literal that is five digits and nothing else
 (L"89274"), or five digits after "Erro ", "Erro [" or "código de erro ["
@@ -252,30 +255,61 @@ def celulas(linha):
     return [c.strip() for c in re.split(r"(?<!\\)\|", linha.strip().strip("|"))]
 
 
+def linhas_das_tabelas(caminho):
+    """(line number, code, {column header: cell}) for every row of the
+    reference's tables."""
+    with open(caminho, encoding="utf-8") as f:
+        linhas = f.read().splitlines()
+    cabecalho = []
+    for numero, linha in enumerate(linhas, 1):
+        if numero < len(linhas) and SEPARADOR_DA_TABELA.match(linhas[numero]):
+            cabecalho = celulas(linha)
+            continue
+        m = LINHA_DA_TABELA.match(linha)
+        if m:
+            yield numero, m.group(1), dict(zip(cabecalho, celulas(linha)))
+
+
+def citacoes(celula):
+    """[(quoted text as the reader sees it, as written)] of a cell, code
+    spans left out."""
+    return [(ESCAPE_MARKDOWN.sub(r"\1", e), e) for e in CITACAO.findall(CODIGO_EM_LINHA.sub("`", celula))]
+
+
 def citacoes_do_log(caminho):
     """[(line number, code, quoted text as the reader sees it, as written)]:
     the texts in double quotes in the column "In the log" of each row, code
     spans left out. A row under a header without that column gives the text
     None."""
     achadas = []
-    with open(caminho, encoding="utf-8") as f:
-        linhas = f.read().splitlines()
-    coluna = None
-    for numero, linha in enumerate(linhas, 1):
-        if numero < len(linhas) and SEPARADOR_DA_TABELA.match(linhas[numero]):
-            cabecalho = celulas(linha)
-            coluna = cabecalho.index(COLUNA_DO_LOG) if COLUNA_DO_LOG in cabecalho else None
+    for numero, codigo, colunas in linhas_das_tabelas(caminho):
+        if COLUNA_DO_LOG not in colunas:
+            achadas.append((numero, codigo, None, None))
             continue
-        m = LINHA_DA_TABELA.match(linha)
-        if not m:
-            continue
-        cel = celulas(linha)
-        if coluna is None or coluna >= len(cel):
-            achadas.append((numero, m.group(1), None, None))
-            continue
-        for escrito in CITACAO.findall(CODIGO_EM_LINHA.sub("`", cel[coluna])):
-            achadas.append((numero, m.group(1), ESCAPE_MARKDOWN.sub(r"\1", escrito), escrito))
+        achadas += [(numero, codigo, texto, escrito) for texto, escrito in citacoes(colunas[COLUNA_DO_LOG])]
     return achadas
+
+
+# The columns whose quoted texts are the row's message and log lines: a
+# support code there is the row's own.
+COLUNAS_DO_CODIGO = ("The user sees", COLUNA_DO_LOG)
+CINCO_DIGITOS = re.compile(r"(?<!\d)\d{5}(?!\d)")
+
+
+def erros_de_outro_codigo(caminho, codigos):
+    """A quoted message or log text of a row that carries another row's
+    support code: one of `codigos` (the sources'), or five digits where the
+    sources put a code."""
+    erros = []
+    for numero, codigo, colunas in linhas_das_tabelas(caminho):
+        for coluna in COLUNAS_DO_CODIGO:
+            for texto, _ in citacoes(colunas.get(coluna, "")):
+                outros = {c for c in CINCO_DIGITOS.findall(texto) if c in codigos}
+                outros |= set(CODIGO_NO_TEXTO.findall(texto))
+                for c in sorted(outros - {codigo}):
+                    erros.append(f"{REFERENCIA}:{numero}: row {codigo}: \"{texto}\" (column \"{coluna}\") "
+                                 f"carries the support code {c}, not the row's own")
+    return erros
 
 
 def erros_das_citacoes(caminho, lits):
@@ -309,6 +343,7 @@ def verificar(raiz):
     for c in sorted(c for c, ns in tabela.items() if len(ns) > 1):
         erros.append(f"{REFERENCIA}: support code {c} has rows on lines {', '.join(map(str, tabela[c]))}")
     erros += erros_das_citacoes(caminho, Literais(literal for _, literal in literais_das_fontes(raiz)))
+    erros += erros_de_outro_codigo(caminho, set(fontes_))
     leiame = os.path.join(raiz, "README.md")
     if not os.path.isfile(leiame) or f"]({REFERENCIA}" not in open(leiame, encoding="utf-8").read():
         erros.append(f"README.md does not link {REFERENCIA}")
@@ -318,7 +353,8 @@ def verificar(raiz):
 def main():
     return relato.rodar(verificar, lambda raiz: f"OK: the {len(codigos_das_fontes(raiz))} support codes of the sources "
                         f"have one row each in {REFERENCIA}, and the sources can write the "
-                        f"{len(citacoes_do_log(os.path.join(raiz, REFERENCIA)))} log texts its rows quote")
+                        f"{len(citacoes_do_log(os.path.join(raiz, REFERENCIA)))} log texts its rows quote, "
+                        f"and no quoted message or log text carries another row's code")
 
 
 if __name__ == "__main__":

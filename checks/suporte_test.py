@@ -88,6 +88,30 @@ class Suporte(unittest.TestCase):
                 self.assertEqual(len(erros), 1, erros)
                 self.assertRegex(erros[0], r"^docs/suporte\.md:\d+: row \d{5}: no source writes the log text ")
 
+    def test_recusa_o_codigo_de_outra_linha_num_texto_citado(self):
+        for certo, errado, codigo in (
+                # Bracketed values are free to the log-text rule, not to this one.
+                ("\"Erro [89274] NOT Download", "\"Erro [49245] NOT Download", "49245"),
+                # Another row's code, in a message, or bare in a log text's value.
+                ("\"Run as administrator\"", "\"Solicite suporte informando o código de erro [12398]\"", "12398"),
+                ("max=21 [95% Iniciando]", "max=21 [95% 89274]", "89274")):
+            with self.subTest(errado=errado):
+                self.assertIn(certo, TABELA)
+                erros = self.erros(docs__suporte_DOT_md=TABELA.replace(certo, errado))
+                self.assertEqual(len(erros), 1, erros)
+                self.assertRegex(erros[0], r"^docs/suporte\.md:\d+: row \d{5}: .* carries the support code %s, "
+                                 r"not the row's own$" % codigo)
+
+    def test_outro_codigo_fora_das_citacoes_ou_das_colunas_passa(self):
+        # Named outside quotes, in the other columns, or five digits that are
+        # no support code (20000, 12175): all free.
+        tabela = TABELA.replace("| 12398 | a message |", "| 12398 | a message, then 14821 |").replace(
+            "| Code | The user sees | In the log |\n|---|---|---|\n",
+            "| Code | The user sees | In the log | Next |\n|---|---|---|---|\n").replace(
+            "WinHTTP 12175\" |", "WinHTTP 12175\" | \"As 89274\", \"Erro [35128]\" |")
+        self.assertIn("\"As 89274\"", tabela)
+        self.assertEqual(self.erros(docs__suporte_DOT_md=tabela), [])
+
     def test_recusa_asteriscos_que_o_markdown_mostra_em_negrito(self):
         erros = self.erros(docs__suporte_DOT_md=TABELA.replace("\\*\\*ERRO\\*\\*", "**ERRO**"))
         self.assertEqual(len(erros), 1, erros)

@@ -127,7 +127,7 @@ TfrmPrin::~TfrmPrin() {
 
 void TfrmPrin::FormCreate() {
   try {
-    Preparar_Partida();
+    if (!Preparar_Partida()) return;
     Dispor_Fundo_E_Campos();
     Dispor_Progresso_E_Rotulos();
     Logar(L"InitAES_uD_AES=" + Texto_Booleano(InitAES_uD_AES()) + L" em FormCreate");
@@ -138,8 +138,11 @@ void TfrmPrin::FormCreate() {
 }
 
 // The installer's start-up: data folder, library, mode, single instance,
-// banner and the command line.
-void TfrmPrin::Preparar_Partida() {
+// banner and the command line. False for a copy that ends because another
+// one runs: it stops here, before it writes anything to the registry (the
+// banner's values, the mode, the server), since those belong to the copy
+// that runs and would change its next start.
+bool TfrmPrin::Preparar_Partida() {
   Forcar_Pastas(DIR_DADOS_EMPRESA_U);
 
   std::wstring mensagem;
@@ -156,6 +159,7 @@ void TfrmPrin::Preparar_Partida() {
   if (Ja_Executando()) {
     Logar(L"Ja_Executando em TfrmPrin.FormCreate");
     ui::terminate_application();
+    return false;
   }
 
   LogarStart(Marca_Versao_Instalador());
@@ -183,6 +187,7 @@ void TfrmPrin::Preparar_Partida() {
   Logar(L"EH_INSTALADORTELLURYVO_U=" + Texto_Booleano(EH_INSTALADORTELLURYVO_U) +
         L" em TfrmPrin.FormCreate");
   Logar(L"TELLURYVO_Servidor_U()[" + TELLURYVO_Servidor_U() + L"] em TfrmPrin.FormCreate");
+  return true;
 }
 
 // The theme and the layout; each value reads those set before it.

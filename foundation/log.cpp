@@ -20,11 +20,21 @@ void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
   }
   texto += L"\r\n";
   const std::string bytes = Para_std_string_UTF8(texto);
-  KernelHandle f(CreateFileW(arquivo.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  // Read access too: a handle for appending alone cannot take the lock.
+  KernelHandle f(CreateFileW(arquivo.c_str(), FILE_READ_DATA | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return;
+  // Where an append is not one step (Wine finds the end, then writes there),
+  // two copies writing at once overwrite each other's lines. Every writer
+  // holds, for its one write, the lock of a byte far past any end of the
+  // file: the copies take turns, and no write, ours or another program's,
+  // meets the locked byte.
+  OVERLAPPED vez{};
+  vez.OffsetHigh = 0x7FFFFFFF;
+  const bool travado = LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &vez) != FALSE;
   DWORD escritos = 0;
   WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr);
+  if (travado) UnlockFileEx(f.get(), 0, 1, 0, &vez);
 }
 
 std::wstring Carimbo() { return FormatDateTime(L"yyyy-mm-dd hh:nn:ss:zzz", Agora()); }

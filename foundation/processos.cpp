@@ -1,4 +1,5 @@
 #include "processos.h"
+#include "processos_detalhe.h"
 
 #include <windows.h>
 #include <tlhelp32.h>

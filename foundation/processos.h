@@ -1,11 +1,7 @@
 // Processes by executable file name, from a fresh system snapshot at every
 // query. Names are compared whole, after upper-casing both sides.
 #pragma once
-#include <windows.h>
-
-#include <optional>
 #include <string>
-#include <vector>
 
 // ";" then every process's executable file name followed by ";", in the
 // snapshot's order and case; "?" when the list cannot be taken.
@@ -25,24 +21,3 @@ bool PararProcesso(const std::wstring& exe);
 // True when no process of that file name runs any more at its end; falls
 // back on taskkill, which it does not wait for.
 bool PararProcesso_Garantido(const std::wstring& exe);
-
-namespace processos_detalhe {
-// How many times a name occurs in a process list text, counted whole.
-int Contar_Na_Lista(const std::wstring& lista, const std::wstring& exe);
-
-// A process of the snapshot with its creation time (FILETIME units), none
-// when it could not be read.
-struct Processo {
-  DWORD pid = 0;
-  std::wstring nome;
-  std::optional<ULONGLONG> criacao;
-};
-// The snapshot's processes of that name, each with its creation time.
-std::vector<Processo> Processos_Do_Nome(const std::wstring& exe);
-// This process (its name NOME_EXE_U), its creation time read; throws when
-// that time cannot be read.
-Processo Este_Processo();
-// How many of `processos` started before `proprio`; `proprio` itself and
-// those without a creation time never count.
-int Contar_Anteriores(const std::vector<Processo>& processos, const Processo& proprio);
-}  // namespace processos_detalhe

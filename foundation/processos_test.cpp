@@ -1,4 +1,5 @@
 #include "foundation/processos.h"
+#include "foundation/processos_detalhe.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -133,7 +133,14 @@ case $caso in
     esperar_fim "$segunda" || { falhar "the second instance did not end"; kill "$segunda"; }
     tem "Ja_Executando em TfrmPrin.FormCreate"
     tem "FINAL TfrmPrin.FormCreate"
-    [ "$(grep -c 'FINAL TfrmPrin.FormCreate' "$log")" = 2 ] || falhar "the second creation did not run to its end"
+    # The second creation stops at the check: no banner, no mode written,
+    # never shown, no stop line.
+    [ "$(grep -c 'FINAL TfrmPrin.FormCreate' "$log")" = 1 ] || falhar "the second creation ran on after the check"
+    [ "$(grep -c 'START INSTALADORTELLURYVO.EXE' "$log")" = 1 ] || falhar "the second instance wrote a banner"
+    [ "$(grep -c 'Gravada chave\[EH_KO_U\]' "$log")" = 1 ] || falhar "the second instance wrote the mode"
+    esperar_linha "FINAL TfrmPrin::FormShow"
+    [ "$(grep -c 'FINAL TfrmPrin::FormShow' "$log")" = 1 ] || falhar "the second instance was shown"
+    grep -q "STOP INSTALADORTELLURYVO.EXE" "$log" && falhar "a stop line while the first instance runs"
     kill -0 "$primeira" 2>/dev/null || falhar "the first instance ended"
     [ "$(xdotool search --onlyvisible --name '^Instalador$' | wc -l)" = 1 ] || falhar "more than one main window"
     pid=$primeira

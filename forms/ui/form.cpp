@@ -328,6 +328,9 @@ int Form::show_modal() {
 }
 
 void run_message_loop(Form& main_form) {
+  // Asked to end before the loop: the main form is never shown, so no input
+  // meant for another program's window lands in it.
+  if (terminated()) return;
   main_form.show();
   MSG m;
   while (!terminated()) {

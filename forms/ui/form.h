@@ -204,7 +204,8 @@ private:
 };
 
 // Shows the main form (its on_show runs) and processes messages until the
-// main form is destroyed or the application is asked to end.
+// main form is destroyed or the application is asked to end. Asked to end
+// already, it shows nothing and returns at once.
 void run_message_loop(Form& main_form);
 
 }  // namespace ui

@@ -23,8 +23,10 @@ public:
   ui::Shape fundo;
   int fechamentos = 0;
   int teclas = 0;
+  int mostradas = 0;
 
 protected:
+  void on_show() override { ++mostradas; }
   void on_close() override { ++fechamentos; }
   void on_key_down(int) override {
     ++teclas;
@@ -115,6 +117,29 @@ TEST_F(Camada, FimDaSessaoDuranteOHandlerEsperaOFimDele) {
   EXPECT_EQ(fechamentos_durante, 0);
   EXPECT_EQ(f.fechamentos, 1);
   EXPECT_EQ(f.handle(), nullptr);
+}
+
+// The message loop shows the main form and runs until it closes; asked to
+// end before it starts, it returns without ever showing the form.
+TEST_F(Camada, OLacoMostraAJanelaSoSemPedidoDeFim) {
+  for (bool fim_pedido : {false, true}) {
+    SCOPED_TRACE(fim_pedido ? "end asked before the loop" : "no end asked");
+    ui::reset_termination();
+    FormDeTeste f;
+    if (fim_pedido) ui::terminate_application();
+    // Without the end asked, the close waiting in the queue ends the loop.
+    PostMessageW(f.handle(), WM_CLOSE, 0, 0);
+    ui::run_message_loop(f);
+    EXPECT_EQ(f.mostradas, fim_pedido ? 0 : 1);
+    EXPECT_EQ(f.fechamentos, fim_pedido ? 0 : 1);
+    EXPECT_TRUE(ui::terminated());
+    if (fim_pedido) {
+      ASSERT_NE(f.handle(), nullptr) << "the form is left to its owner";
+      EXPECT_FALSE(IsWindowVisible(f.handle()));
+    } else {
+      EXPECT_EQ(f.handle(), nullptr) << "closed, the main form is destroyed";
+    }
+  }
 }
 
 // What a handler throws stops at the dispatch, is logged, and the form

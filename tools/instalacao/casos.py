@@ -143,7 +143,8 @@ RODANDO_AUTO = {"estado": 4, "inicio": 2}
 
 # The keys a case may have beside these defaults; any other key is a typo
 # that would leave the case checking less than it says.
-CHAVES_OPCIONAIS = {"fim_do_clique_antes", "completa", "sobra", "desativado", "duas_copias"}
+CHAVES_OPCIONAIS = {"fim_do_clique_antes", "completa", "sobra", "desativado", "copias", "digitar_logo",
+                    "proxima_partida"}
 CHAVES_TENTATIVA = {"usuario", "senha", "mensagens", "enter"}
 
 
@@ -175,7 +176,17 @@ CASOS = [
     caso("completa_enter", usuario="  Maria.Souza ", enter=True, linhas=linhas_sucesso(), completa=True),
     # Two copies started at once (a double click on the setup package): the
     # later one ends at its start, the first one stays and installs.
-    caso("duas_copias_juntas", duas_copias=True, linhas=linhas_sucesso(), completa=True),
+    caso("duas_copias_juntas", copias=2, linhas=linhas_sucesso(), completa=True),
+    # ... and two or three, typed into as soon as a window shows: only the
+    # copy that stays ever shows one, so the typing reaches it.
+    caso("duas_copias_digitando_logo", copias=2, digitar_logo=True, linhas=linhas_sucesso(), completa=True),
+    caso("tres_copias_digitando_logo", copias=3, digitar_logo=True, linhas=linhas_sucesso(), completa=True),
+    # The other setup package started while the first copy downloads: the
+    # copy in the client firm's mode ends, and leaves the product key as it
+    # was, so the installation and the next start keep the agent's mode.
+    caso("segunda_copia_kologin_durante_download", modos=["lento=6000@telluryvo.zip"],
+         durante=[("fnRemoto[/operacaosul/telluryvo.zip]", "segunda_copia:KOLOGIN")], linhas=linhas_sucesso(),
+         completa=True, proxima_partida=True),
     # A stopped agent service and a running agent program from an earlier
     # installation: both replaced, the service set to start automatically.
     caso("servico_parado_e_agente_rodando", antes=["servico_antigo", "agente_antigo_rodando"],
@@ -473,14 +484,59 @@ def em_ordem(linhas, esperadas):
 
 JA_EXECUTANDO = ["NOME_EXE_U[INSTALADORTELLURYVO.EXE] em Ja_Executando", "TRUE em Ja_Executando",
                  "Ja_Executando em TfrmPrin.FormCreate"]
+# Everything a copy that ends logs: the start up to the check, the check,
+# then the hidden message window's creation. No banner, no parameters, no
+# stop line (docs/suporte.md shows them).
+LINHAS_DA_COPIA_QUE_TERMINA = ["Carregar_Cifrador32_DLL OK !!!! [] em FormCreate", "TfrmPrin::FormCreate"] + \
+    JA_EXECUTANDO + ["TfrmMensagem.FormCreate", "FINAL TfrmMensagem::FormCreate"]
+SUPORTE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "suporte.md")
 
 
-def partida_dupla(cond, v, parametros):
-    """Two copies at once: once one has ended, exactly one window shows, and
-    it is the other copy's, still running; only the ended copy's lines (by
-    their process id) say it found another instance."""
-    terminadas, rodando = cond.iniciar_duas(parametros)
-    v.igual((len(terminadas), len(rodando)), (1, 1), "copies (ended, still running) once one has ended")
+def por_processo(cond):
+    """The log's new texts by the process id that wrote them."""
+    r = {}
+    for pid, t in cond.novas_com_pid():
+        r.setdefault(pid, []).append(t)
+    return r
+
+
+def verificar_copias_que_terminaram(v, textos_por_pid, copias):
+    """Of `copias` copies, every one asked whether another runs, all but one
+    found one, and those logged exactly their lines, as the support
+    reference shows them."""
+    perguntaram = sorted(pid for pid, textos in textos_por_pid.items() if JA_EXECUTANDO[0] in textos)
+    sairam = [pid for pid in perguntaram if JA_EXECUTANDO[1] in textos_por_pid[pid]]
+    v.igual(len(perguntaram), copias, "copies that logged %r" % JA_EXECUTANDO[0])
+    v.igual(len(sairam), copias - 1, "copies that logged %r" % JA_EXECUTANDO[1])
+    for pid in sairam:
+        v.igual(textos_por_pid[pid], LINHAS_DA_COPIA_QUE_TERMINA, "the lines of the copy that ended (process %d)" % pid)
+    with open(SUPORTE, encoding="utf-8") as f:
+        v.que("".join("    " + l + "\n" for l in LINHAS_DA_COPIA_QUE_TERMINA) in f.read(),
+              "docs/suporte.md shows the lines of a copy that ends as the log writes them")
+
+
+def verificar_vigia(v, vigia, fica):
+    """At no moment two main windows visible, and none but the staying
+    copy's: by every map and unmap the X server reported, and by the samples
+    every 20 ms."""
+    print("window watcher: %d samples, every %d ms, the longest gap %d ms" % (
+        vigia.amostras, vigia.periodo * 1000, vigia.maior_intervalo * 1000))
+    v.que(vigia.amostras > 0, "the window watcher took samples")
+    esperados = {fica.pid} if fica else set()
+    v.igual(vigia.maximo_eventos, 1, "main windows mapped at once, at most, by the X server's events (those with "
+            "more: %r)" % vigia.duas_ou_mais_eventos)
+    v.igual(vigia.pids_eventos, esperados, "processes whose main window was ever mapped, by the events")
+    v.igual(vigia.maximo, 1, "main windows visible at once, at most, in the samples (those with more: %r)" %
+            vigia.duas_ou_mais)
+    v.igual(vigia.pids, esperados, "processes whose main window was ever visible, in the samples")
+
+
+def partida_varias(cond, v, parametros, copias, digitar=None):
+    """Copies at once: once all but one have ended, exactly one window
+    shows, and it is the copy's still running; only the ended copies' lines
+    (by their process id) say they found another instance."""
+    terminadas, rodando = cond.iniciar_varias(parametros, copias, digitar=digitar)
+    v.igual((len(terminadas), len(rodando)), (copias - 1, 1), "copies (ended, still running) once all but one ended")
     janelas = cond.procurar(condutor.JANELA)
     v.igual(len(janelas), 1, "main windows shown")
     if len(janelas) == 1 and len(rodando) == 1:
@@ -488,22 +544,51 @@ def partida_dupla(cond, v, parametros):
         v.igual(dono, str(rodando[0].pid), "the window's process (_NET_WM_PID): the copy still running")
     for p in terminadas:
         v.igual(p.returncode, 0, "the ended copy's exit code")
-    por_pid = {}
-    for pid, t in cond.novas_com_pid():
-        por_pid.setdefault(pid, []).append(t)
-    perguntaram = sorted(pid for pid, textos in por_pid.items() if JA_EXECUTANDO[0] in textos)
-    sairam = [pid for pid in perguntaram if JA_EXECUTANDO[1] in por_pid[pid]]
-    v.igual(len(perguntaram), 2, "copies that logged %r" % JA_EXECUTANDO[0])
-    v.igual(len(sairam), 1, "copies that logged %r" % JA_EXECUTANDO[1])
-    for pid in sairam:
-        falta = em_ordem(por_pid[pid], JA_EXECUTANDO)
-        v.que(falta is None, "the ended copy's log line missing or out of order: %r" % falta)
+    verificar_copias_que_terminaram(v, por_processo(cond), copias)
     if len(rodando) != 1:
         raise condutor.FalhaConducao("no single copy left to install with:\n  " + "\n  ".join(v.falhas))
+    return rodando[0]
 
 
-def tentar(h, cond, c, v, usuario, senha, enter, mensagens, gatilhos=()):
-    cond.preencher(usuario, senha)
+def segunda_copia(h, cond, v, parametros, vigia):
+    """Another copy, started while the first one runs: it ends with exit
+    code 0, leaves the product key as stored byte for byte as it found it,
+    never shows a window and logs only its lines."""
+    antes = h.json_sonda("bruto")
+    p = cond.lancar(parametros)
+    try:
+        codigo = p.wait(60)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+        raise condutor.FalhaConducao("the second copy did not end within 60 s; the log:\n" +
+                                     "\n".join(cond.novas()[-40:]))
+    v.igual(codigo, 0, "the second copy's exit code")
+    v.igual(h.json_sonda("bruto"), antes, "the product key as stored, before and after the second copy")
+    with vigia.trava:
+        v.que(p.pid not in vigia.pids | vigia.pids_eventos, "the second copy never showed its main window")
+    verificar_copias_que_terminaram(v, por_processo(cond), 2)
+
+
+def proxima_partida(h, v, log, parametros):
+    """The next start after the run: its mode as its creation logs it, then
+    closed by the close image."""
+    cond = condutor.Condutor(h.instalador, log)
+    try:
+        cond.iniciar(parametros)
+        novas = cond.novas()
+        for linha in ("EH_KO_U=FALSE em TfrmPrin::FormCreate",
+                      "TELLURYVO_Servidor_U()[" + h.cache["SERVIDOR_TELLURYVO_U"] + "] em TfrmPrin.FormCreate"):
+            v.que(linha in novas, "the next start logs %r" % linha)
+        cond.fechar_pela_imagem()
+        v.que(cond.esperar_fim(20) is not None, "the close image ends the next start")
+    finally:
+        cond.encerrar()
+
+
+def tentar(h, cond, c, v, usuario, senha, enter, mensagens, gatilhos=(), preenchido=False):
+    if not preenchido:
+        cond.preencher(usuario, senha)
     cond.capturar(condutor.Resultado(), "1-antes")
     cond.instalar(com_enter=enter)
     r = cond.conduzir(gatilhos=gatilhos, espera=110)
@@ -524,9 +609,18 @@ def rodar(h, c):
     log = os.path.join(h.dados, "INSTALADORTELLURYVO.LOG")
     cond = condutor.Condutor(h.instalador, log)
     parametros = ["C:\\" + PASTA_SETUP, h.cache.get("CODIGO_LANCAMENTO", "908172"), c["terceiro"]]
+    copias = c.get("copias", 1)
+    # Which main windows show, from before the first copy starts to the end.
+    vigia = condutor.VigiaDeJanelas() if copias > 1 or any(d[1].startswith("segunda_copia") for d in c["durante"]) \
+        else None
+    if vigia:
+        vigia.start()
+    preenchido = False
     try:
-        if c.get("duas_copias"):
-            partida_dupla(cond, v, parametros)
+        if copias > 1:
+            digitar = (c["usuario"], c["senha"]) if c.get("digitar_logo") else None
+            partida_varias(cond, v, parametros, copias, digitar=digitar)
+            preenchido = bool(digitar)
         else:
             cond.iniciar(parametros)
         for t in c["tentativas"]:
@@ -536,12 +630,15 @@ def rodar(h, c):
                   "a refused try writes nothing to the product key")
         def no_meio(acao, fim_do_pedido):
             antes = len(cond.novas())
-            h.acao_durante(acao)
+            if acao.startswith("segunda_copia:"):
+                segunda_copia(h, cond, v, parametros[:2] + [acao.partition(":")[2]], vigia)
+            else:
+                h.acao_durante(acao)
             if fim_do_pedido:
                 v.que(not any(t.startswith(fim_do_pedido) for t in cond.novas()[antes:]),
                       "%s delivered while the request was still running" % acao)
         gatilhos = [(d[0], (lambda d=d: no_meio(d[1], d[2] if len(d) > 2 else None))) for d in c["durante"]]
-        r = tentar(h, cond, c, v, c["usuario"], c["senha"], c["enter"], c["mensagens"], gatilhos)
+        r = tentar(h, cond, c, v, c["usuario"], c["senha"], c["enter"], c["mensagens"], gatilhos, preenchido)
         v.igual(r.fechou, c["fecha"], "the installer closed by itself")
         if not r.fechou:
             # Still there, enabled, for another try: the close image ends it.
@@ -551,10 +648,16 @@ def rodar(h, c):
         else:
             v.que(cond.esperar_fim(20) is not None, "the installer ended")
     finally:
+        if vigia:
+            vigia.parar()
         cond.encerrar()
         h.encerrar()
+    if vigia:
+        verificar_vigia(v, vigia, cond.processo)
     linhas = condutor.ler_log(log)
     verificar(h, c, v, r, linhas)
+    if c.get("proxima_partida"):
+        proxima_partida(h, v, log, parametros)
     return v
 
 
