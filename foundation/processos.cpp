@@ -148,7 +148,10 @@ bool Ja_Executando() {
     Logar(L"NOME_EXE_U[" + NOME_EXE_U + L"] em Ja_Executando");
     // Only an earlier copy counts: of two started together exactly one ends.
     using namespace processos_detalhe;
-    if (Contar_Anteriores(Processos_Do_Nome(NOME_EXE_U), Este_Processo()) >= 1) {
+    // Both may raise: read in a fixed order, not the compiler's.
+    const std::vector<Processo> processos = Processos_Do_Nome(NOME_EXE_U);
+    const Processo proprio = Este_Processo();
+    if (Contar_Anteriores(processos, proprio) >= 1) {
       resultado = true;
       Logar(L"TRUE em Ja_Executando");
     }
