@@ -113,10 +113,10 @@ dentro() {
     # Its socket folder and lock are the host's own, so no display of the
     # machine is ever touched.
     mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || falha "X socket folder"
-    Xvfb -displayfd 7 -nolock -screen 0 1024x768x24 -nolisten tcp 7>"$run/display" </dev/null >/dev/null 2>&1 &
+    Xvfb -displayfd 7 -nolock -screen 0 1024x768x24 -nolisten tcp 7>"$run/display" </dev/null >"$run/xvfb.log" 2>&1 &
     xvfb=$!
     while [ ! -s "$run/display" ] && kill -0 "$xvfb" 2>/dev/null; do sleep 0.1; done
-    [ -s "$run/display" ] || falha "the X display did not start"
+    [ -s "$run/display" ] || falha "the X display did not start: $(tail -n 20 "$run/xvfb.log")"
     DISPLAY=":$(tr -d '[:space:]' < "$run/display")"
     export DISPLAY
   fi
