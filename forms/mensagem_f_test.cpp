@@ -228,11 +228,10 @@ TEST_F(Janela_Mensagem, MensagensLongasAparecemInteiras) {
         return RECT{};
       };
       auto branco_em = [&](RECT r) {
-        for (int y = std::max<int>(r.top, 0); y < r.bottom; ++y)
-          for (int x = std::max<int>(r.left - 1, 0); x <= r.right && x < tela; ++x) {
-            COLORREF p = Pixel_Da_Tela(x, y);
-            if (GetRValue(p) > 240 && GetGValue(p) > 240 && GetBValue(p) > 240) return true;
-          }
+        const RECT faixa{std::max<int>(r.left - 1, 0), std::max<int>(r.top, 0), std::min<int>(r.right + 1, tela),
+                         r.bottom};
+        for (COLORREF p : Pixels_Da_Tela(faixa))
+          if (GetRValue(p) > 240 && GetGValue(p) > 240 && GetBValue(p) > 240) return true;
         return false;
       };
       // White text pixels on the screen in a band of the window.

@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -121,6 +123,40 @@ inline COLORREF Pixel_Da_Tela(int x, int y) {
   DeleteDC(mem);
   ReleaseDC(nullptr, tela);
   return c;
+}
+
+// A rectangle of the screen as it shows, row by row, in one copy: a pixel
+// at a time, every pixel is a round trip to the X server.
+inline std::vector<COLORREF> Pixels_Da_Tela(const RECT& r) {
+  const int w = std::max<int>(r.right - r.left, 0), h = std::max<int>(r.bottom - r.top, 0);
+  std::vector<COLORREF> pixels;
+  if (w == 0 || h == 0) return pixels;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top row first
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC tela = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(tela);
+  HBITMAP bmp = CreateDIBSection(tela, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bmp != nullptr) {
+    HGDIOBJ velho = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, tela, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const auto* b = static_cast<const uint32_t*>(bits);
+    pixels.reserve(static_cast<size_t>(w) * h);
+    // A DIB holds blue, green, red: back to a COLORREF.
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
+      pixels.push_back(RGB((b[i] >> 16) & 0xFF, (b[i] >> 8) & 0xFF, b[i] & 0xFF));
+    SelectObject(mem, velho);
+    DeleteObject(bmp);
+  }
+  DeleteDC(mem);
+  ReleaseDC(nullptr, tela);
+  return pixels;
 }
 
 // Under Wine: a shell command run as a Unix program, such as xdotool, which
