@@ -6,8 +6,19 @@
 set -eu
 objdump=$1
 dll=$2
-"$objdump" -d --no-show-raw-insn "$dll" | awk '
-  /^[0-9a-f]+ <.*>:$/ { fim(); nome = $2; realinha = 0; usa = 0; next }
+# The disassembly goes to a file first: in a pipe the tool's failure would
+# not be seen.
+saida=$(mktemp)
+trap 'rm -f "$saida"' EXIT
+trap 'exit 1' HUP INT TERM
+status=0
+"$objdump" -d --no-show-raw-insn "$dll" >"$saida" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "FAIL: $objdump could not disassemble $dll (exit status $status)"
+  exit 1
+fi
+awk -v dll="$dll" '
+  /^[0-9a-f]+ <.*>:$/ { fim(); nome = $2; realinha = 0; usa = 0; funcoes++; next }
   /and +\$0xfffffff0,%esp/ { realinha = 1 }
   # Legacy SSE forms with a stack memory operand; the unaligned moves and the
   # scalar loads are the only ones that accept any address.
@@ -18,5 +29,10 @@ dll=$2
   function fim() {
     if (usa && !realinha) { print "not realigned: " nome " " exemplo; falhas++ }
   }
-  END { fim(); exit falhas ? 1 : 0 }
-'
+  END {
+    fim()
+    # An empty disassembly would pass without having looked at anything.
+    if (!funcoes) { print "FAIL: no function in the disassembly of " dll; exit 1 }
+    exit falhas ? 1 : 0
+  }
+' "$saida"

@@ -296,7 +296,14 @@ void Corpo_Em_Memoria::Inicio(const std::wstring& charset_dado, int64_t anunciad
 Resposta_Http Cliente_Http::Executar(const std::wstring& metodo, const std::wstring& url,
                                      const std::string& corpo, Consumidor_Corpo* consumidor) {
   Troca t{sessao_.get(), metodo, url, corpo, redirecionar_, tipo_json_, consumidor, {}};
-  Executar_Sem_Congelar([&t] { t.Executar(); });
+  t.r.codigo = codigo_ = -1;
+  try {
+    Executar_Sem_Congelar([&t] { t.Executar(); });
+  } catch (...) {
+    codigo_ = t.r.codigo;  // its thread has ended: the status that came before the failure
+    throw;
+  }
+  codigo_ = t.r.codigo;
   return std::move(t.r);  // a package answer is not copied
 }
 

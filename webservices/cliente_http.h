@@ -67,8 +67,13 @@ public:
   Resposta_Http Executar(const std::wstring& metodo, const std::wstring& url, const std::string& corpo,
                          Consumidor_Corpo* consumidor = nullptr);
 
+  // The status of the last exchange as far as it came, also when it raised:
+  // 0 before any, -1 while no status line has arrived, then that status.
+  int Codigo() const { return codigo_; }
+
 private:
   InternetHandle sessao_;
+  int codigo_ = 0;
   bool redirecionar_ = false;
   bool tipo_json_ = false;
 };

@@ -47,21 +47,32 @@ bool Json_Post2_Fluxo(const std::wstring& url, const std::wstring& json, int& co
     cliente.Definir_Tipo_Json();
     ponto += L"f";
     Logar(L"url[" + url + L"] Json_Post2");
-    Resposta_Http r;
-    r.codigo = -1;  // what the caller sees when the exchange itself raises
+    // A failure, returned or raised (its thread could not start, memory ran
+    // out while the body came), keeps the status that the client holds: -1
+    // before a status line, that status after one.
+    bool falhou = false;
+    std::wstring mensagem;
     try {
-      r = cliente.Executar(L"POST", url, corpo, &consumidor);
+      Resposta_Http r = cliente.Executar(L"POST", url, corpo, &consumidor);
+      if (r.falhou) {
+        falhou = true;
+        mensagem = std::move(r.mensagem);
+      } else {
+        ponto += L"g";
+        code = cliente.Codigo();
+      }
     } catch (const std::exception& e) {
-      // Its thread could not start, or a failure on it came back here: the
-      // request failed like one without an answer.
-      r.falhou = true;
-      r.mensagem = Mensagem_Da_Excecao(e);
+      falhou = true;
+      code = cliente.Codigo();  // first: what follows may fail in turn
+      mensagem = Mensagem_Da_Excecao(e);
     }
-    if (!r.falhou) ponto += L"g";
-    code = r.codigo;
-    if (r.falhou) Logar(L"Error on request: [" + r.mensagem + L"] em Json_Post2");
-    else resultado = true;
+    if (falhou) {
+      code = cliente.Codigo();
+      Logar(L"Error on request: [" + mensagem + L"] em Json_Post2");
+    }
     ponto += L"h";
+    code = cliente.Codigo();
+    resultado = !falhou;
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro ponto[" + ponto + L"] em Json_Post2", e);
   }
@@ -113,12 +124,12 @@ std::wstring Json_Post2_Timeout(const std::wstring& url, const std::wstring& jso
     ponto += L"e";
     cliente.Definir_Tipo_Json();
     ponto += L"f";
-    // The POST and the reading of its status have handlers of their own.
-    Resposta_Http r;
-    r.codigo = -1;  // what the caller sees when the exchange itself raises
+    // The POST and the reading of its status have handlers of their own;
+    // both keep the status that the client holds, also when the exchange
+    // raised after it came.
     try {
-      r = cliente.Executar(L"POST", url, corpo);
-      code = r.codigo;
+      const Resposta_Http r = cliente.Executar(L"POST", url, corpo);
+      code = cliente.Codigo();
       if (r.falhou) {
         Logar_Falha(L"Erro de POST ResponseCode=" + std::to_wstring(code) + L" em Json_Post2_Timeout", r);
       } else {
@@ -127,15 +138,15 @@ std::wstring Json_Post2_Timeout(const std::wstring& url, const std::wstring& jso
         Logar(L"resp_post[" + resposta + L"][" + std::to_wstring(code) + L" Json_Post2_Timeout");
       }
     } catch (const std::exception& e) {
-      code = r.codigo;
+      code = cliente.Codigo();  // first: what follows may fail in turn
       resposta.clear();
       Logar_Excecao(L"Erro de POST ResponseCode=" + std::to_wstring(code) + L" em Json_Post2_Timeout", e);
     }
     try {
       ponto += L"h";
-      code = r.codigo;
+      code = cliente.Codigo();
     } catch (const std::exception& e) {
-      code = r.codigo;
+      code = cliente.Codigo();
       Logar_Excecao(L"Erro ResponseCode=" + std::to_wstring(code) + L" em Json_Post2_Timeout", e);
     }
   } catch (const std::exception& e) {

@@ -43,4 +43,31 @@ TEST(TrocaQueFalha, SemStatusOCodigoEhMenosUm) {
     EXPECT_EQ(log.find(c.ausente), std::string::npos) << log;
   }
 }
+
+// The handler of that failure failing in turn still leaves -1, not the 0 of
+// before the request; the set-up's handler writes the line.
+TEST(TrocaQueFalha, FalhaNoTratamentoSemStatusOCodigoEhMenosUm) {
+  const Caso casos[] = {
+      {"Json_Post2", [](int& code) { return Json_Post2(URL, L"{}", code); },
+       " **ERRO** Erro ponto[aef] em Json_Post2 E.Message[std::bad_alloc]", "Error on request"},
+      {"Json_Post2_Timeout", [](int& code) { return Json_Post2_Timeout(URL, L"{}", code, 5000, 5000); },
+       " **ERRO** Erro ponto[aef] em Json_Post2_Timeout E.Message[std::bad_alloc]", "Erro de POST"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.rotina);
+    LogIsolado iso;
+    int code = 12345;
+    std::wstring resposta = L"antes";
+    const Efeito_Da_Falha efeito =
+        Chamar_Com_Falha_Em_Outra_Thread([&] { resposta = c.chamar(code); }, 0, true);
+    ASSERT_TRUE(efeito.alocou) << "the exchange's thread allocated nothing";
+    ASSERT_TRUE(efeito.seguinte_alocou) << "nothing allocated after the exchange failed";
+    EXPECT_FALSE(efeito.escapou);
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(resposta, L"");
+    const std::string log = iso.log();
+    EXPECT_NE(log.find(c.linha), std::string::npos) << log;
+    EXPECT_EQ(log.find(c.ausente), std::string::npos) << log;
+  }
+}
 }  // namespace
