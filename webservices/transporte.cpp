@@ -54,24 +54,17 @@ bool Json_Post2_Fluxo(const std::wstring& url, const std::wstring& json, int& co
     std::wstring mensagem;
     try {
       Resposta_Http r = cliente.Executar(L"POST", url, corpo, &consumidor);
-      if (r.falhou) {
-        falhou = true;
-        mensagem = std::move(r.mensagem);
-      } else {
-        ponto += L"g";
-        code = cliente.Codigo();
-      }
+      falhou = r.falhou;
+      mensagem = std::move(r.mensagem);
     } catch (const std::exception& e) {
-      falhou = true;
       code = cliente.Codigo();  // first: what follows may fail in turn
+      falhou = true;
       mensagem = Mensagem_Da_Excecao(e);
     }
-    if (falhou) {
-      code = cliente.Codigo();
-      Logar(L"Error on request: [" + mensagem + L"] em Json_Post2");
-    }
-    ponto += L"h";
     code = cliente.Codigo();
+    if (falhou) Logar(L"Error on request: [" + mensagem + L"] em Json_Post2");
+    else ponto += L"g";
+    ponto += L"h";
     resultado = !falhou;
   } catch (const std::exception& e) {
     Logar_Excecao(L"Erro ponto[" + ponto + L"] em Json_Post2", e);
