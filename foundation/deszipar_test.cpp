@@ -127,6 +127,9 @@ TEST_F(DesZipar, RecusaInteiroAntesDeEscreverQualquerCoisa) {
       {"bzip2", "m\xc3\xa9todo de compress\xc3\xa3o n\xc3\xa3o suportado [segundo.txt] m\xc3\xa9todo[12]"},
       {"armazenado_mentira", "tamanho difere do declarado [segundo.txt]"},
       {"acima_limite", "tamanho descompactado declarado acima do limite total[1610612768] limite[1073741824]"},
+      {"dados_alem_do_fim", "dados da entrada truncados [segundo.txt]]"},
+      {"dados_alem_do_fim_zip64", "dados da entrada truncados [segundo.txt]]"},
+      {"dados_alem_do_fim_extra", "dados da entrada truncados [segundo.txt]]"},
       {"truncado", "n\xc3\xa3o \xc3\xa9 um arquivo ZIP"},
       {"sem_fim", "n\xc3\xa3o \xc3\xa9 um arquivo ZIP"},
   };
@@ -142,6 +145,7 @@ TEST_F(DesZipar, RecusaInteiroAntesDeEscreverQualquerCoisa) {
         << log;
     EXPECT_NE(log.find(c.motivo), std::string::npos) << log;
     EXPECT_NE(log_.erros().find("Erro em DesZiparArquivo"), std::string::npos);
+    Apagar_Arvore(destino_);  // what one case wrote is not the next one's failure
   }
   for (const wchar_t* fora : {L"C:\\fora_ty.txt", L"C:\\windows\\fora_ty.txt", L"C:\\users\\fora_ty.txt"})
     EXPECT_EQ(GetFileAttributesW(fora), INVALID_FILE_ATTRIBUTES);

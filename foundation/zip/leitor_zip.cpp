@@ -77,6 +77,8 @@ Erro Conferir_Local(Fonte& f, const Entrada& e, std::vector<uint8_t>& b) {
   if (L16(&b[8]) != e.metodo || L16(&b[26]) != nome ||
       (nome != 0 && std::memcmp(&b[LOCAL], e.nome_bruto.data(), nome) != 0))
     return Erro::CabecalhoLocalDiferente;
+  // The data lie within the archive, wherever the sizes come from.
+  if (!Cabe(e.deslocamento + LOCAL + nome + L16(&b[28]), e.comprimido, f.tamanho())) return Erro::DadosTruncados;
   if (bandeiras & BIT_DESCRITOR) return Erro::Nenhum;
   if (L32(&b[14]) != e.crc32) return Erro::CabecalhoLocalDiferente;
   uint64_t comprimido = L32(&b[18]), tamanho = L32(&b[22]);

@@ -89,12 +89,12 @@ struct Preparado {
 // Everything that can be refused before a byte is written: the directory
 // (its headers fill its declared size, as many as the end record counts;
 // a ZIP64 end record beside it must tell the values it holds alike),
-// a local header that tells an entry otherwise than the directory, every
-// name, names that land on the same path as Windows compares them
-// (upper-cased, either slash: two files, or a file and a folder, explicit
-// or implied by a deeper name; folders merge), encrypted entries, methods
-// other than stored and deflate, stored entries whose two sizes differ, and
-// a declared total above limite.
+// a local header that tells an entry otherwise than the directory, an entry
+// whose data reach past the end of the archive, every name, names that land
+// on the same path as Windows compares them (upper-cased, either slash: two
+// files, or a file and a folder, explicit or implied by a deeper name;
+// folders merge), encrypted entries, methods other than stored and deflate,
+// stored entries whose two sizes differ, and a declared total above limite.
 Erro Preparar(Fonte& fonte, uint64_t limite, Preparado& preparado);
 
 // The working memory of Extrair, made once for the entries of an archive:
