@@ -141,6 +141,8 @@ std::wstring Motivo_Da_Recusa(zip::Erro erro, const zip::Preparado& p) {
     if (erro == zip::Erro::MetodoNaoSuportado) m += L" m\u00E9todo[" + IntParaStr(e.metodo) + L"]";
     if (p.anterior < p.entradas.size()) m += L" colide com [" + Nome_Do_Log(p.entradas[p.anterior]) + L"]";
   }
+  if (erro == zip::Erro::DiretorioGrande)
+    m += L" tamanho[" + std::to_wstring(p.diretorio) + L"] limite[" + std::to_wstring(zip::DIRETORIO_MAXIMO) + L"]";
   if (erro == zip::Erro::LimiteExcedido)
     m += L" total[" + std::to_wstring(p.total) + L"] limite[" + std::to_wstring(configuracao::ZIP_LIMITE_BYTES) +
          L"]";

@@ -5,9 +5,11 @@
 
 // True when every entry was extracted into the folder (created when missing):
 // sub-folders are recreated and files of the same name replaced. An archive
-// with a hostile entry name, names that clash on Windows, a path too long
-// for the Windows calls, an encrypted entry, an unsupported method or a
-// declared total above the ZIP_LIMITE_BYTES setting, or a destination where
+// with a central directory declared larger than the reader takes, an entry
+// whose data reach past its end, a hostile entry name, names that clash on
+// Windows, a path too long for the Windows calls, an encrypted entry, an
+// unsupported method or a declared total above the ZIP_LIMITE_BYTES
+// setting, or a destination where
 // an existing folder on an entry's way (the destination itself included) is
 // a link, junction or mount point, is refused before anything is written.
 // Each file is written under a temporary name beside its target and renamed

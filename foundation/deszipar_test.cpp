@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winioctl.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "foundation/arquivos.h"
+#include "foundation/handle.h"
 #include "foundation/teste_log.h"
 #include "foundation/teste_extracao.h"
 #include "foundation/teste_pastas.h"
@@ -27,6 +29,24 @@ std::wstring Amostra(const std::string& nome) {
   return r;
 }
 
+// The archive as a sparse file: its bytes written where they lie, holes
+// between them.
+void Escrever_Esparso(const std::wstring& caminho, const teste_zip::Esparso& z) {
+  KernelHandle h(CreateFileW(caminho.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(h) << GetLastError();
+  DWORD n = 0;
+  ASSERT_TRUE(DeviceIoControl(h.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &n, nullptr)) << GetLastError();
+  for (const auto& [em, bytes] : z.pedacos) {
+    LARGE_INTEGER p;
+    p.QuadPart = static_cast<LONGLONG>(em);
+    ASSERT_TRUE(SetFilePointerEx(h.get(), p, nullptr, FILE_BEGIN)) << GetLastError();
+    ASSERT_TRUE(WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr)) << GetLastError();
+    ASSERT_EQ(n, bytes.size());
+  }
+  LARGE_INTEGER tamanho;
+  ASSERT_TRUE(GetFileSizeEx(h.get(), &tamanho));
+  ASSERT_EQ(static_cast<uint64_t>(tamanho.QuadPart), z.tamanho);
+}
 }  // namespace
 
 TEST_F(DesZipar, ArquivosValidosDeZipfileInfoZipEBsdtar) {
@@ -127,6 +147,9 @@ TEST_F(DesZipar, RecusaInteiroAntesDeEscreverQualquerCoisa) {
       {"bzip2", "m\xc3\xa9todo de compress\xc3\xa3o n\xc3\xa3o suportado [segundo.txt] m\xc3\xa9todo[12]"},
       {"armazenado_mentira", "tamanho difere do declarado [segundo.txt]"},
       {"acima_limite", "tamanho descompactado declarado acima do limite total[1610612768] limite[1073741824]"},
+      {"dados_alem_do_fim", "dados da entrada truncados [segundo.txt]]"},
+      {"dados_alem_do_fim_zip64", "dados da entrada truncados [segundo.txt]]"},
+      {"dados_alem_do_fim_extra", "dados da entrada truncados [segundo.txt]]"},
       {"truncado", "n\xc3\xa3o \xc3\xa9 um arquivo ZIP"},
       {"sem_fim", "n\xc3\xa3o \xc3\xa9 um arquivo ZIP"},
   };
@@ -142,6 +165,7 @@ TEST_F(DesZipar, RecusaInteiroAntesDeEscreverQualquerCoisa) {
         << log;
     EXPECT_NE(log.find(c.motivo), std::string::npos) << log;
     EXPECT_NE(log_.erros().find("Erro em DesZiparArquivo"), std::string::npos);
+    Apagar_Arvore(destino_);  // what one case wrote is not the next one's failure
   }
   for (const wchar_t* fora : {L"C:\\fora_ty.txt", L"C:\\windows\\fora_ty.txt", L"C:\\users\\fora_ty.txt"})
     EXPECT_EQ(GetFileAttributesW(fora), INVALID_FILE_ATTRIBUTES);
@@ -372,5 +396,51 @@ TEST_F(DesZipar, FimZip64QueContradizOComumRecusado) {
                                            "destino/primeiro.txt", "zip64.zip"}));
   EXPECT_EQ(Ler("primeiro.txt"), "1");
   EXPECT_EQ(Ler("pasta/segundo.txt"), "dois");
+  EXPECT_EQ(log_.log(), "");
+}
+
+// A central directory declared larger than the reader takes, in a sparse
+// file as large as it declares, refuses the archive before anything is
+// written, with its size and the limit in the log; the same archive with
+// its directory's real size extracts.
+TEST_F(DesZipar, DiretorioDeclaradoAcimaDoLimiteRecusado) {
+  const struct Caso {
+    uint64_t tamanho, entradas;
+  } casos[] = {{(1ull << 32) + 52, 1}, {(1ull << 32) + 52, 93'000'000}, {3ull << 29, 1}};
+  const std::wstring zip = raiz_ + L"grande.zip";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.tamanho) + " bytes, " + std::to_string(c.entradas) + " entradas");
+    log_.limpar();
+    Escrever_Esparso(zip, teste_zip::Diretorio_Declarado(c.tamanho, c.entradas));
+    EXPECT_FALSE(DesZiparArquivo(zip, destino_));
+    EXPECT_EQ(Tudo(), std::set<std::string>{"grande.zip"});  // not even the destination folder
+    EXPECT_NE(log_.log().find(" **ERRO** Erro em DesZiparArquivo E.Message[Arquivo ZIP recusado, nada foi extra\xc3\xad"
+                              "do: tamanho declarado do diret\xc3\xb3rio central acima do limite tamanho[" +
+                              std::to_string(c.tamanho) + "] limite[67108864]]"),
+              std::string::npos)
+        << log_.log();
+  }
+  log_.limpar();
+  Escrever_Esparso(zip, teste_zip::Diretorio_Declarado(52, 1));
+  ASSERT_TRUE(DesZiparArquivo(zip, destino_)) << log_.log();
+  EXPECT_EQ(Tudo(), (std::set<std::string>{"destino/", "destino/um.txt", "grande.zip"}));
+  EXPECT_EQ(Ler("um.txt"), "1");
+  EXPECT_EQ(log_.log(), "");
+}
+
+// A sparse archive of some 4 GiB whose entries lie above 2 GiB, across
+// 4 GiB and above it extracts byte for byte.
+TEST_F(DesZipar, EntradasAcimaDe2E4GiBExtraidas) {
+  const std::vector<teste_zip::Colocada> entradas = teste_zip::Acima_De_4GiB();
+  const std::wstring zip = raiz_ + L"grande.zip";
+  Escrever_Esparso(zip, teste_zip::Colocar(entradas, teste_zip::DIRETORIO_ACIMA_DE_4GIB));
+  ASSERT_TRUE(DesZiparArquivo(zip, destino_)) << log_.log();
+  std::set<std::string> esperado{"destino/", "destino/acima_2g/", "grande.zip"};
+  for (const teste_zip::Colocada& e : entradas) {
+    SCOPED_TRACE(e.nome);
+    esperado.insert("destino/" + e.nome);
+    EXPECT_TRUE(Ler(e.nome) == e.dados);  // not printed: 100 kB
+  }
+  EXPECT_EQ(Tudo(), esperado);
   EXPECT_EQ(log_.log(), "");
 }

@@ -1,9 +1,12 @@
 // A small ZIP writer for the extraction's tests and bench: one archive of
-// (name, content) pairs, in their order, stored or deflated.
+// (name, content) pairs, in their order, stored or deflated; and archives
+// of some gigabytes as their few bytes and the holes between them.
 #pragma once
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,4 +101,112 @@ inline std::string Com_Fim64(const std::string& z, const Fim& zip64, unsigned ma
   L(r, 0, 2);
   return r;
 }
+
+// An archive too large to hold or to write out whole: its bytes where they
+// lie, zeros everywhere else (a sparse file), and its size.
+struct Esparso {
+  uint64_t tamanho = 0;
+  std::vector<std::pair<uint64_t, std::string>> pedacos;  // in order, apart
+
+  void Por(uint64_t em, const std::string& bytes) {
+    pedacos.emplace_back(em, bytes);
+    tamanho = std::max(tamanho, em + bytes.size());
+  }
+  // n bytes from em, within the size.
+  void Ler(uint64_t em, char* dados, size_t n) const {
+    std::memset(dados, 0, n);
+    for (const auto& [de, bytes] : pedacos) {
+      const uint64_t inicio = std::max(em, de), fim = std::min(em + n, de + bytes.size());
+      if (inicio < fim) std::memcpy(dados + (inicio - em), bytes.data() + (inicio - de), fim - inicio);
+    }
+  }
+};
+
+// An entry whose local header starts at em.
+struct Colocada {
+  std::string nome, dados;
+  bool deflate = false;
+  uint64_t em = 0;
+};
+
+// The entries where they are placed, in their order and apart, with
+// nothing that the directory names between them, and their central
+// directory at diretorio_em, past the last. The end records tell the
+// directory's size as declarado and count contar entries when those are
+// given (what lies between its real headers and the end records is zeros).
+// Values too large for the plain fields go to ZIP64 ones, with the marker
+// in the plain field, as zipfile writes them.
+inline Esparso Colocar(const std::vector<Colocada>& entradas, uint64_t diretorio_em,
+                       uint64_t declarado = UINT64_MAX, uint64_t contar = UINT64_MAX) {
+  const auto L = [](std::string& s, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) s += static_cast<char>(v >> 8 * i & 0xFF);
+  };
+  Esparso z;
+  std::string central;
+  for (const Colocada& e : entradas) {
+    const std::string gravado = e.deflate ? Deflate(e.dados) : e.dados;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(e.dados.data()), static_cast<uInt>(e.dados.size()));
+    const bool zip64 = e.em >= 0xFFFFFFFF;
+    std::string local;
+    L(local, 0x04034b50, 4);
+    L(central, 0x02014b50, 4), L(central, 45, 2);
+    for (std::string* s : {&local, &central}) {  // version, flags, method, time, date, CRC, sizes, name, extra
+      L(*s, zip64 ? 45 : 20, 2), L(*s, 0, 2), L(*s, e.deflate ? 8 : 0, 2), L(*s, 0, 2), L(*s, 0x21, 2);
+      L(*s, crc, 4), L(*s, gravado.size(), 4), L(*s, e.dados.size(), 4), L(*s, e.nome.size(), 2);
+      L(*s, s == &central && zip64 ? 12 : 0, 2);
+    }
+    L(central, 0, 2), L(central, 0, 2), L(central, 0, 2), L(central, 0, 4), L(central, zip64 ? 0xFFFFFFFF : e.em, 4);
+    central += e.nome;
+    if (zip64) L(central, 1, 2), L(central, 8, 2), L(central, e.em, 8);
+    z.Por(e.em, local + e.nome + gravado);
+  }
+  z.Por(diretorio_em, central);
+  const uint64_t tamanho = declarado == UINT64_MAX ? central.size() : declarado;
+  const uint64_t total = contar == UINT64_MAX ? entradas.size() : contar;
+  const uint64_t fim = diretorio_em + tamanho;
+  std::string r;
+  if (total >= 0xFFFF || tamanho >= 0xFFFFFFFF || diretorio_em >= 0xFFFFFFFF) {
+    L(r, 0x06064b50, 4), L(r, 44, 8), L(r, 45, 2), L(r, 45, 2), L(r, 0, 4), L(r, 0, 4);
+    L(r, total, 8), L(r, total, 8), L(r, tamanho, 8), L(r, diretorio_em, 8);
+    L(r, 0x07064b50, 4), L(r, 0, 4), L(r, fim, 8), L(r, 1, 4);
+  }
+  L(r, 0x06054b50, 4), L(r, 0, 2), L(r, 0, 2);
+  L(r, std::min<uint64_t>(total, 0xFFFF), 2), L(r, std::min<uint64_t>(total, 0xFFFF), 2);
+  L(r, std::min<uint64_t>(tamanho, 0xFFFFFFFF), 4), L(r, std::min<uint64_t>(diretorio_em, 0xFFFFFFFF), 4), L(r, 0, 2);
+  z.Por(fim, r);
+  return z;
+}
+
+// One stored entry, "um.txt" holding "1", then a central directory declared
+// tamanho bytes long, from its one real header on, counting entradas.
+// tamanho 52 and entradas 1 make the valid archive.
+inline Esparso Diretorio_Declarado(uint64_t tamanho, uint64_t entradas) {
+  return Colocar({{"um.txt", "1", false, 0}}, 37, tamanho, entradas);
+}
+
+// Bytes that compress a little, like an executable's.
+inline std::string Conteudo(uint32_t semente, size_t n) {
+  std::string r;
+  for (uint32_t x = semente; r.size() < n;) {
+    x = x * 1103515245 + 12345;
+    r.append(1 + (x & 3), static_cast<char>(x >> 16));
+  }
+  r.resize(n);
+  return r;
+}
+
+// A valid archive of some 4 GiB with little more than a hundred kilobytes
+// of data: entries whose local headers lie above 2 GiB (a plain offset with
+// its top bit set), across 4 GiB (the header below, the data above) and
+// above 4 GiB (a ZIP64 offset), and its directory above 4 GiB. Only holes
+// lie between them.
+inline std::vector<Colocada> Acima_De_4GiB() {
+  return {
+      {"primeiro.txt", "antes de 2 GiB\r\n", false, 0},
+      {"acima_2g/dados.bin", Conteudo(7, 100000), true, (1ull << 31) + 4096},
+      {"cruza_4g.bin", Conteudo(8, 5000), false, (1ull << 32) - 1000},
+      {"acima_4g.txt", "depois de 4 GiB\r\n", true, (1ull << 32) + (1 << 20)},
+  };
+}
+constexpr uint64_t DIRETORIO_ACIMA_DE_4GIB = (1ull << 32) + (2 << 20);
 }  // namespace teste_zip

@@ -126,7 +126,8 @@ def montar(entradas, contar=None, sobra=b"", fora=0):
     header holds zeros, a data descriptor follows the data), local_zip64
     (local sizes in a local ZIP64 field), local_nome, local_metodo, local_crc,
     local_tamanho, local_comprimido, local_assinatura (what the local header
-    says instead).
+    says instead), local_extra_declarado (the length of the local extra
+    fields that the local header tells, whatever follows it).
     The end record counts contar entries; sobra are bytes left at the end of
     the directory, within its size; the last fora headers lie past its size."""
     locais, centrais = bytearray(), []
@@ -156,8 +157,9 @@ def montar(entradas, contar=None, sobra=b"", fora=0):
             lextra = struct.pack("<HHQQ", 1, 16, ltam, ltcomp)
             ltam = ltcomp = 0xFFFFFFFF
         lnome = o.get("local_nome", nome)
-        locais += struct.pack("<IHHHHHIIIHH", o.get("local_assinatura", 0x04034B50), 20, band, o.get("local_metodo", metodo), hora, data,
-                              lcrc, ltcomp, ltam, len(lnome), len(lextra)) + lnome + lextra + comp
+        locais += (struct.pack("<IHHHHHIIIHH", o.get("local_assinatura", 0x04034B50), 20, band, o.get("local_metodo", metodo), hora, data,
+                              lcrc, ltcomp, ltam, len(lnome), o.get("local_extra_declarado", len(lextra)))
+                   + lnome + lextra + comp)
         if o.get("descritor"):
             locais += struct.pack("<IIII", 0x08074B50, crc, tcomp, tam)
         extra = b""
@@ -321,6 +323,12 @@ def main():
              montar([PRIMEIRO, (b"segundo.txt", b"qualquer coisa", {"cru": b"\xff" * 64})]))
     escrever(pasta, "acima_limite.zip",
              montar([PRIMEIRO, (b"segundo.bin", b"x", {"tamanho": 1536 * 1024 * 1024, "metodo": 8})]))
+    # Data that reach past the end of the archive: by their compressed size,
+    # plain or ZIP64, or by the local extra fields before them.
+    escrever(pasta, "dados_alem_do_fim.zip", montar([PRIMEIRO, segundo + ({"comprimido": 1_000_000},)]))
+    escrever(pasta, "dados_alem_do_fim_zip64.zip",
+             montar([PRIMEIRO, segundo + ({"zip64": True, "local_zip64": True, "comprimido": 1 << 32},)]))
+    escrever(pasta, "dados_alem_do_fim_extra.zip", montar([PRIMEIRO, segundo + ({"local_extra_declarado": 0xFFFF},)]))
     escrever(pasta, "bandeira_cifrada.zip", montar([PRIMEIRO, (b"segundo.txt", b"x", {"bandeiras": 1})]))
     escrever(pasta, "metodo_aes.zip", montar([PRIMEIRO, (b"segundo.txt", b"x", {"metodo": 99})]))
 

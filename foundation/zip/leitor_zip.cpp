@@ -77,6 +77,8 @@ Erro Conferir_Local(Fonte& f, const Entrada& e, std::vector<uint8_t>& b) {
   if (L16(&b[8]) != e.metodo || L16(&b[26]) != nome ||
       (nome != 0 && std::memcmp(&b[LOCAL], e.nome_bruto.data(), nome) != 0))
     return Erro::CabecalhoLocalDiferente;
+  // The data lie within the archive, wherever the sizes come from.
+  if (!Cabe(e.deslocamento + LOCAL + nome + L16(&b[28]), e.comprimido, f.tamanho())) return Erro::DadosTruncados;
   if (bandeiras & BIT_DESCRITOR) return Erro::Nenhum;
   if (L32(&b[14]) != e.crc32) return Erro::CabecalhoLocalDiferente;
   uint64_t comprimido = L32(&b[18]), tamanho = L32(&b[22]);
@@ -279,6 +281,7 @@ const char16_t* Texto(Erro e) {
     case Erro::NaoEhZip: return u"não é um arquivo ZIP (fim do diretório central não encontrado)";
     case Erro::DiretorioInvalido: return u"diretório central inválido ou truncado";
     case Erro::Zip64Diferente: return u"registro ZIP64 do fim do diretório central difere do registro comum";
+    case Erro::DiretorioGrande: return u"tamanho declarado do diretório central acima do limite";
     case Erro::CabecalhoLocalInvalido: return u"cabeçalho local da entrada inválido";
     case Erro::CabecalhoLocalDiferente: return u"cabeçalho local difere do diretório central";
     case Erro::NomeInvalido: return u"nome de entrada inválido";
@@ -298,15 +301,23 @@ const char16_t* Texto(Erro e) {
   return u"erro desconhecido";
 }
 
-Erro Ler_Diretorio(Fonte& f, std::vector<Entrada>& entradas) {
+namespace {
+// declarado: the directory's size as the end records tell it.
+Erro Ler_Central(Fonte& f, std::vector<Entrada>& entradas, uint64_t& declarado) {
   entradas.clear();
   Fim fim;
   if (Erro r = Ler_Fim(f, fim); r != Erro::Nenhum) return r;
+  declarado = fim.tamanho;
   // The headers fill the directory, and the directory reaches the record
   // after it: no header hides past the count, in bytes left over, or in a
   // gap before the end records.
   if (fim.deslocamento > fim.posicao || fim.tamanho != fim.posicao - fim.deslocamento)
     return Erro::DiretorioInvalido;
+  // Within the archive, then within what is read whole: the buffer and the
+  // room for the entries, made from the size and the count, stay far inside
+  // what the process can address, on every build.
+  static_assert(DIRETORIO_MAXIMO <= PTRDIFF_MAX / sizeof(Entrada) * CENTRAL);
+  if (fim.tamanho > DIRETORIO_MAXIMO) return Erro::DiretorioGrande;
   if (fim.entradas > fim.tamanho / CENTRAL) return Erro::DiretorioInvalido;
   std::vector<uint8_t> c(static_cast<size_t>(fim.tamanho));
   if (!f.ler(fim.deslocamento, c.data(), c.size())) return Erro::FalhaDeLeitura;
@@ -338,10 +349,16 @@ Erro Ler_Diretorio(Fonte& f, std::vector<Entrada>& entradas) {
   if (entradas.size() != fim.entradas) return Erro::DiretorioInvalido;
   return Erro::Nenhum;
 }
+}  // namespace
+
+Erro Ler_Diretorio(Fonte& f, std::vector<Entrada>& entradas) {
+  uint64_t declarado = 0;
+  return Ler_Central(f, entradas, declarado);
+}
 
 Erro Preparar(Fonte& f, uint64_t limite, Preparado& pr) {
   pr = Preparado{};
-  if (Erro r = Ler_Diretorio(f, pr.entradas); r != Erro::Nenhum) return r;
+  if (Erro r = Ler_Central(f, pr.entradas, pr.diretorio); r != Erro::Nenhum) return r;
   // Every name first: one hostile name refuses the whole archive.
   for (size_t i = 0; i < pr.entradas.size(); ++i) {
     Entrada& e = pr.entradas[i];

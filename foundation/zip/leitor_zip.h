@@ -44,6 +44,7 @@ enum class Erro {
   NaoEhZip,
   DiretorioInvalido,
   Zip64Diferente,  // the ZIP64 end record tells the directory otherwise than the plain one
+  DiretorioGrande,  // declared above DIRETORIO_MAXIMO
   CabecalhoLocalInvalido,
   CabecalhoLocalDiferente,
   NomeInvalido,
@@ -65,6 +66,13 @@ const char16_t* Texto(Erro e);
 
 constexpr uint16_t ARMAZENADO = 0, DEFLATE = 8;
 
+// The largest central directory read. It is read whole and its entries
+// take several times its size in memory: far below what a 32-bit process
+// can address, and the same on every build, so that an archive is taken or
+// refused alike on both. Hundreds of thousands of entries, as tools write
+// them, fit.
+constexpr uint64_t DIRETORIO_MAXIMO = 64ull << 20;
+
 struct Entrada {
   std::string nome_bruto;  // the bytes the central directory holds
   bool nome_utf8 = false;  // general-purpose flag bit 11
@@ -83,18 +91,20 @@ Erro Ler_Diretorio(Fonte& fonte, std::vector<Entrada>& entradas);
 struct Preparado {
   std::vector<Entrada> entradas;
   uint64_t total = 0;            // the declared uncompressed total
+  uint64_t diretorio = 0;        // the central directory's declared size
   size_t indice = SIZE_MAX;      // the entry that refused the archive, if any
   size_t anterior = SIZE_MAX;    // the earlier entry it clashes with, if any
 };
 // Everything that can be refused before a byte is written: the directory
 // (its headers fill its declared size, as many as the end record counts;
-// a ZIP64 end record beside it must tell the values it holds alike),
-// a local header that tells an entry otherwise than the directory, every
-// name, names that land on the same path as Windows compares them
-// (upper-cased, either slash: two files, or a file and a folder, explicit
-// or implied by a deeper name; folders merge), encrypted entries, methods
-// other than stored and deflate, stored entries whose two sizes differ, and
-// a declared total above limite.
+// a ZIP64 end record beside it must tell the values it holds alike; no
+// larger than DIRETORIO_MAXIMO), a local header that tells an entry
+// otherwise than the directory, an entry whose data reach past the end of
+// the archive, every name, names that land on the same path as Windows
+// compares them (upper-cased, either slash: two files, or a file and a
+// folder, explicit or implied by a deeper name; folders merge), encrypted
+// entries, methods other than stored and deflate, stored entries whose two
+// sizes differ, and a declared total above limite.
 Erro Preparar(Fonte& fonte, uint64_t limite, Preparado& preparado);
 
 // The working memory of Extrair, made once for the entries of an archive:

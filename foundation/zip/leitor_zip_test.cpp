@@ -54,6 +54,21 @@ public:
   bool escrever(const uint8_t*, size_t) override { return false; }
 };
 
+// An archive of some gigabytes that is only its few bytes.
+class FonteEsparsa : public zip::Fonte {
+public:
+  explicit FonteEsparsa(const teste_zip::Esparso& z) : z_(z) {}
+  uint64_t tamanho() const override { return z_.tamanho; }
+  bool ler(uint64_t pos, void* dados, size_t n) override {
+    if (pos > z_.tamanho || n > z_.tamanho - pos) return false;
+    z_.Ler(pos, static_cast<char*>(dados), n);
+    return true;
+  }
+
+private:
+  const teste_zip::Esparso& z_;
+};
+
 struct Resultado {
   zip::Erro erro = zip::Erro::Nenhum;
   bool na_preparacao = false;
@@ -267,6 +282,60 @@ TEST(LeitorZip, FimZip64AoLadoDeValoresComuns) {
   }
 }
 
+// A central directory declared larger than the reader takes, in an archive
+// that is that large, is refused before anything is sized from it, on every
+// build alike: neither cut to its low 32 bits nor left to the allocator.
+TEST(LeitorZip, DiretorioDeclaradoAcimaDoLimite) {
+  using zip::Erro;
+  const struct Caso {
+    const char* nome;
+    uint64_t tamanho, entradas;
+    Erro erro;
+  } casos[] = {
+      {"o diretorio de verdade", 52, 1, Erro::Nenhum},
+      {"2^32 + 52 bytes, uma entrada", (1ull << 32) + 52, 1, Erro::DiretorioGrande},
+      {"2^32 + 52 bytes, 93 milhoes de entradas", (1ull << 32) + 52, 93'000'000, Erro::DiretorioGrande},
+      {"1,5 GiB", 3ull << 29, 1, Erro::DiretorioGrande},
+      {"um byte acima do limite", zip::DIRETORIO_MAXIMO + 1, 1, Erro::DiretorioGrande},
+      // Read, and its zeros are no header.
+      {"no limite", zip::DIRETORIO_MAXIMO, 1, Erro::DiretorioInvalido},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const teste_zip::Esparso z = teste_zip::Diretorio_Declarado(c.tamanho, c.entradas);
+    ASSERT_GT(z.tamanho, c.tamanho);
+    FonteEsparsa fonte(z);
+    zip::Preparado p;
+    const Erro erro = zip::Preparar(fonte, 1ull << 30, p);
+    EXPECT_EQ(erro, c.erro) << U8(zip::Texto(erro));
+    EXPECT_EQ(p.diretorio, c.tamanho);
+    if (c.erro != Erro::Nenhum) continue;
+    ASSERT_EQ(p.entradas.size(), 1u);
+    Memoria m;
+    EXPECT_EQ(zip::Extrair(fonte, p.entradas[0], m), Erro::Nenhum);
+    EXPECT_EQ(m.dados, "1");
+  }
+}
+
+// Entries above 2 GiB, across 4 GiB and above it, in an archive of some
+// 4 GiB, come out byte for byte.
+TEST(LeitorZip, EntradasAcimaDe2E4GiB) {
+  const std::vector<teste_zip::Colocada> entradas = teste_zip::Acima_De_4GiB();
+  const teste_zip::Esparso z = teste_zip::Colocar(entradas, teste_zip::DIRETORIO_ACIMA_DE_4GIB);
+  FonteEsparsa fonte(z);
+  zip::Preparado p;
+  const zip::Erro erro = zip::Preparar(fonte, 1ull << 30, p);
+  ASSERT_EQ(erro, zip::Erro::Nenhum) << U8(zip::Texto(erro));
+  ASSERT_EQ(p.entradas.size(), entradas.size());
+  for (size_t i = 0; i < entradas.size(); ++i) {
+    SCOPED_TRACE(entradas[i].nome);
+    EXPECT_EQ(p.entradas[i].deslocamento, entradas[i].em);
+    Memoria m;
+    ASSERT_EQ(zip::Extrair(fonte, p.entradas[i], m), zip::Erro::Nenhum);
+    EXPECT_TRUE(m.dados == entradas[i].dados);  // not printed: 100 kB
+  }
+}
+
 TEST(LeitorZip, ArquivosHostisRecusados) {
   using zip::Erro;
   struct Caso {
@@ -315,6 +384,9 @@ TEST(LeitorZip, ArquivosHostisRecusados) {
       {"bzip2", Erro::MetodoNaoSuportado, true},
       {"armazenado_mentira", Erro::TamanhoDiferente, true},
       {"acima_limite", Erro::LimiteExcedido, true},
+      {"dados_alem_do_fim", Erro::DadosTruncados, true},
+      {"dados_alem_do_fim_zip64", Erro::DadosTruncados, true},
+      {"dados_alem_do_fim_extra", Erro::DadosTruncados, true},
       {"truncado", Erro::NaoEhZip, true},
       {"sem_fim", Erro::NaoEhZip, true},
       {"crc_errado", Erro::CrcDiferente, false},
