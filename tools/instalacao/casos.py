@@ -26,6 +26,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import condutor  # noqa: E402
+import vigia_janelas  # noqa: E402
 
 USUARIO = "maria.souza"
 SENHA = "Girassol#2026"
@@ -611,8 +612,8 @@ def rodar(h, c):
     parametros = ["C:\\" + PASTA_SETUP, h.cache.get("CODIGO_LANCAMENTO", "908172"), c["terceiro"]]
     copias = c.get("copias", 1)
     # Which main windows show, from before the first copy starts to the end.
-    vigia = condutor.VigiaDeJanelas() if copias > 1 or any(d[1].startswith("segunda_copia") for d in c["durante"]) \
-        else None
+    vigia = vigia_janelas.VigiaDeJanelas() \
+        if copias > 1 or any(d[1].startswith("segunda_copia") for d in c["durante"]) else None
     if vigia:
         vigia.start()
     preenchido = False
