@@ -373,11 +373,11 @@ private:
 };
 
 // The click and Enter in the password field while an installation runs
-// (here from a message pumped during its slowed download) start nothing and
-// leave the running one as it is.
+// (here from a message pumped while its download is held, which the message
+// then lets go) start nothing and leave the running one as it is.
 TEST_F(Servidor, UmaInstalacaoPorVezQuemQuerQueChame) {
   EH_MAQUINA_DESENVOLVIMENTO_U = true;
-  Modos_Do_Servidor modos(L"lento=1500@download_arquivo_v2");
+  Modos_Do_Servidor modos(L"segurar@download_arquivo_v2");
   bool rodando = false, intacta = false;
   std::wstring passo;
   Na_Proxima_Mensagem durante([&] {
@@ -387,6 +387,7 @@ TEST_F(Servidor, UmaInstalacaoPorVezQuemQuerQueChame) {
     prin_->edUsuario_TellurYvoKeyDown(prin_->edSenha_TellurYvo, VK_RETURN);
     intacta = !prin_->enabled() && prin_->pbInstalacao.visible() && ui::screen_cursor() == ui::cursor_hourglass &&
               prin_->lblPasso.caption() == passo;
+    modos.soltar();
   });
   Clicar(L"Ana.Teste", L"Zq9-senha-errada");
   ASSERT_TRUE(durante.disparou());

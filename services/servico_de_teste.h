@@ -162,6 +162,31 @@ private:
   std::wstring nome_;
 };
 
+// A named event that keeps a copy of the service program pending
+// ("parada_ate_evento=" + nome()) until the test lets it go; let go at the
+// latest when it goes, so that the service can end. Global, so that a
+// service in another session sees it too.
+class Liberacao {
+public:
+  explicit Liberacao(const std::wstring& marca)
+      : nome_(L"Global\\ty_" + marca + L"_" + std::to_wstring(GetCurrentProcessId())),
+        evento_(CreateEventW(nullptr, TRUE, FALSE, nome_.c_str())) {
+    EXPECT_TRUE(evento_) << GetLastError();
+  }
+  ~Liberacao() { liberar(); }
+  Liberacao(const Liberacao&) = delete;
+  Liberacao& operator=(const Liberacao&) = delete;
+  // The switch line for the program's [teste] section.
+  std::string chave(const char* qual) const { return std::string(qual) + "=" + Para_std_string_UTF8(nome_) + "\r\n"; }
+  void liberar() {
+    if (evento_) SetEvent(evento_.get());
+  }
+
+private:
+  std::wstring nome_;
+  KernelHandle evento_;
+};
+
 // A fresh folder for one test's copies, removed with everything in it.
 class PastaDoTeste {
 public:

@@ -22,6 +22,7 @@ static_assert(SERVICO_CONSULTA_ESTADO == 0x0004 && SERVICO_MUDAR_CONFIG == 0x000
 constexpr int SONDAGENS = 20;
 constexpr DWORD INTERVALO_SONDAGEM_MS = 500;
 int sondagens_da_ultima_espera = 0;
+std::function<void(int)> antes_da_consulta;
 
 ServiceHandle Abrir_Gerenciador(DWORD acesso, const wchar_t* maquina = nullptr) {
   return ServiceHandle(OpenSCManagerW(maquina, nullptr, acesso));
@@ -44,6 +45,7 @@ bool Esperar_Estado(SC_HANDLE servico, DWORD alvo, DWORD estado) {
     Sleep(0);
     Sleep(INTERVALO_SONDAGEM_MS);
     ++sondagens_da_ultima_espera;
+    if (antes_da_consulta) antes_da_consulta(sondagens_da_ultima_espera);
     if (QueryServiceStatus(servico, &status)) estado = status.dwCurrentState;
   }
   return estado == alvo;
@@ -64,6 +66,7 @@ void Garantir_Fim_Do_Programa_QUDSB() {
 }  // namespace
 
 int servicos_detalhe::Sondagens_Da_Ultima_Espera() { return sondagens_da_ultima_espera; }
+void servicos_detalhe::Antes_Da_Consulta(std::function<void(int)> f) { antes_da_consulta = std::move(f); }
 
 int ServiceGetStatus(const std::wstring& maquina, const std::wstring& servico) {
   try {

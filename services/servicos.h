@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "foundation/handle.h"
@@ -33,4 +34,8 @@ namespace servicos_detalhe {
 // How many 500 ms polls the last stop or start wait made (0 to 20): lets the
 // tests see where a wait ended.
 int Sondagens_Da_Ultima_Espera();
+// Called in every poll, after its sleep and before its query, with the
+// poll's number (1 to 20): lets a test have the service reach a state at the
+// poll it chooses. None by default; an empty function removes it.
+void Antes_Da_Consulta(std::function<void(int sondagem)> f);
 }  // namespace servicos_detalhe

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/falha.h"
 #include "foundation/processos.h"
 #include "foundation/teste_log.h"
@@ -30,6 +32,23 @@ protected:
   teste::PastaDoTeste pasta_;
   LogIsolado iso_;
 };
+
+// Runs `f` in every poll of the waits, before the poll's query, while it lives.
+class EmCadaSondagem {
+public:
+  explicit EmCadaSondagem(std::function<void(int)> f) { servicos_detalhe::Antes_Da_Consulta(std::move(f)); }
+  ~EmCadaSondagem() { servicos_detalhe::Antes_Da_Consulta(nullptr); }
+  EmCadaSondagem(const EmCadaSondagem&) = delete;
+  EmCadaSondagem& operator=(const EmCadaSondagem&) = delete;
+};
+
+// Waits, on a handle of its own, until the service reports `alvo`; the
+// ceiling only keeps a broken service from holding the test.
+bool Esperar_Que_Chegue(const std::wstring& servico, DWORD alvo) {
+  ServiceHandle scm(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  ServiceHandle s(OpenServiceW(scm.get(), servico.c_str(), SERVICE_QUERY_STATUS));
+  return s && teste::Esperar(s.get(), alvo, 60000);
+}
 }  // namespace
 
 TEST_F(Servicos, ConsultasEControleDeUmServicoReal) {
@@ -70,12 +89,17 @@ TEST_F(Servicos, ConsultasEControleDeUmServicoReal) {
   EXPECT_TRUE(Tem(log(), L" [" + Texto_Erro_Sistema(ERROR_SERVICE_ALREADY_RUNNING) + L"] em IniciarServico\r\n"));
   EXPECT_TRUE(Tem(log(), L" not StartService(ServiceHandle, 0, ServiceArgs) em IniciarServico\r\n"));
 
-  // Stop (the handle is looked up trimmed; the log keeps the argument).
+  // Stop (the handle is looked up trimmed; the log keeps the argument). The
+  // wait ends at the first poll that finds it stopped, however slowly the
+  // machine lets it stop.
   iso_.limpar();
-  EXPECT_EQ(PararServico(L" qudas "), L"OK");
+  {
+    EmCadaSondagem parado([](int) { EXPECT_TRUE(Esperar_Que_Chegue(L"QUDAS", SERVICE_STOPPED)); });
+    EXPECT_EQ(PararServico(L" qudas "), L"OK");
+  }
   EXPECT_TRUE(Tem(log(), L" PararServico( qudas )\r\n"));
   EXPECT_EQ(ServiceGetStatus(L"", L"QUDAS"), SERVICE_STOPPED);
-  EXPECT_LE(servicos_detalhe::Sondagens_Da_Ultima_Espera(), 4);
+  EXPECT_LE(servicos_detalhe::Sondagens_Da_Ultima_Espera(), 1);
 
   // A stopped service refuses the stop request.
   iso_.limpar();
@@ -124,25 +148,34 @@ TEST_F(Servicos, ServicoAusente) {
   EXPECT_TRUE(Tem(log(), L" NOT ServiceHandle <> 0 em IniciarServico\r\n"));
 }
 
+// The service stays STOP_PENDING until the test lets it go, in the seventh
+// poll (about 3.5 s), and has stopped before that poll's query.
 TEST_F(Servicos, ParadaQueTerminaNaSetimaSondagem) {
   teste::ServicoDoTeste servico(L"QUDGS");
-  Registrar(L"QUDG.EXE", "parada_ms=3250\r\n");
+  teste::Liberacao parada(L"QUDGS");
+  Registrar(L"QUDG.EXE", parada.chave("parada_ate_evento"));
   ASSERT_EQ(IniciarServico(L"QUDGS"), L"OK");
-  EXPECT_EQ(PararServico(L"QUDGS"), L"OK");
+  {
+    EmCadaSondagem na_setima([&](int n) {
+      if (n != 7) return;
+      parada.liberar();
+      EXPECT_TRUE(Esperar_Que_Chegue(L"QUDGS", SERVICE_STOPPED));
+    });
+    EXPECT_EQ(PararServico(L"QUDGS"), L"OK");
+  }
   EXPECT_EQ(ServiceGetStatus(L"", L"QUDGS"), SERVICE_STOPPED);
-  // About 3.5 s: the seventh poll, give or take one on a busy machine.
-  const int sondagens = servicos_detalhe::Sondagens_Da_Ultima_Espera();
-  EXPECT_GE(sondagens, 6);
-  EXPECT_LE(sondagens, 9);
+  EXPECT_EQ(servicos_detalhe::Sondagens_Da_Ultima_Espera(), 7);
   EXPECT_EQ(log().find("parado em PararServico"), std::string::npos);
 }
 
-// A stop or a start that takes 12 s: the wait gives up after its 20 polls
-// and the service is left pending, which counts as not running.
+// A stop or a start that does not end within the wait (the stand-in stays
+// pending until the test lets it go, after the wait): the wait gives up
+// after its 20 polls and the service is left pending, which counts as not
+// running.
 struct EsperaLonga {
   const wchar_t* exe;
   const wchar_t* servico;
-  const char* chave;
+  const char* chave;  // the switch that holds it pending
   bool parada;
   const wchar_t* resultado;
   const wchar_t* linha;
@@ -154,7 +187,8 @@ class EsperaQueNaoTerminaATempo : public Servicos, public ::testing::WithParamIn
 TEST_P(EsperaQueNaoTerminaATempo, DesisteAposVinteSondagens) {
   const EsperaLonga& c = GetParam();
   teste::ServicoDoTeste servico(c.servico);
-  Registrar(c.exe, c.chave);
+  teste::Liberacao fim_da_espera(c.servico);
+  Registrar(c.exe, fim_da_espera.chave(c.chave));
   if (c.parada) {
     ASSERT_EQ(IniciarServico(c.servico), L"OK");
   }
@@ -168,20 +202,27 @@ TEST_P(EsperaQueNaoTerminaATempo, DesisteAposVinteSondagens) {
 INSTANTIATE_TEST_SUITE_P(
     Servicos, EsperaQueNaoTerminaATempo,
     ::testing::Values(
-        EsperaLonga{L"MFTPS.EXE", L"MFTPSRV", "parada_ms=12000\r\n", true, NAO_PARADO.c_str(),
+        EsperaLonga{L"MFTPS.EXE", L"MFTPSRV", "parada_ate_evento", true, NAO_PARADO.c_str(),
                     L" Servi\u00E7o [MFTPSRV] n\u00E3o foi parado em PararServico\r\n", SERVICE_STOP_PENDING},
-        EsperaLonga{L"OVLSRV.EXE", L"seOvlSrv", "partida_ms=12000\r\n", false, NAO_INICIADO.c_str(),
+        EsperaLonga{L"OVLSRV.EXE", L"seOvlSrv", "partida_ate_evento", false, NAO_INICIADO.c_str(),
                     L" status_do_servico.dwCurrentState!=SERVICE_RUNNING em IniciarServico\r\n",
                     SERVICE_START_PENDING}),
     [](const auto& info) { return std::string(info.param.parada ? "Parada" : "Partida"); });
 
+// A start that stays START_PENDING until the fourth poll (about 2 s).
 TEST_F(Servicos, PartidaLentaDentroDaEspera) {
   teste::ServicoDoTeste servico(L"SRVPELM");
-  Registrar(L"PELMSERVER.EXE", "partida_ms=2000\r\n");
-  EXPECT_EQ(IniciarServico(L"SRVPELM"), L"OK");
-  const int sondagens = servicos_detalhe::Sondagens_Da_Ultima_Espera();
-  EXPECT_GE(sondagens, 3);
-  EXPECT_LE(sondagens, 7);
+  teste::Liberacao partida(L"SRVPELM");
+  Registrar(L"PELMSERVER.EXE", partida.chave("partida_ate_evento"));
+  {
+    EmCadaSondagem na_quarta([&](int n) {
+      if (n != 4) return;
+      partida.liberar();
+      EXPECT_TRUE(Esperar_Que_Chegue(L"SRVPELM", SERVICE_RUNNING));
+    });
+    EXPECT_EQ(IniciarServico(L"SRVPELM"), L"OK");
+  }
+  EXPECT_EQ(servicos_detalhe::Sondagens_Da_Ultima_Espera(), 4);
   EXPECT_TRUE(ServicoRodando(L"SRVPELM"));
 }
 

@@ -6,15 +6,18 @@
 #include <stdexcept>
 
 #include "foundation/falha.h"
+#include "foundation/handle.h"
 #include "webservices/transporte.h"
 
 namespace {
 int mensagens = 0;
 ULONGLONG ultima = 0;
+HANDLE despachada = nullptr;  // set when the window has its message
 LRESULT CALLBACK Janela(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_APP) {
     ++mensagens;
     ultima = GetTickCount64();
+    SetEvent(despachada);
     return 0;
   }
   return DefWindowProcW(h, m, w, l);
@@ -29,17 +32,25 @@ TEST(SemCongelar, AJanelaRecebeMensagensEnquantoOPedidoBloqueia) {
   RegisterClassW(&c);
   HWND h = CreateWindowW(L"TesteSemCongelar", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, c.hInstance, nullptr);
   ASSERT_NE(h, nullptr);
+  KernelHandle evento(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(evento) << GetLastError();
+  despachada = evento.get();
   PostMessageW(h, WM_APP, 0, 0);
   const ULONGLONG inicio = GetTickCount64();
   ULONGLONG fim_tarefa = 0;
   DWORD thread_da_tarefa = 0;
+  bool viu = false;
+  // The job lasts until the window has had its message, however slowly the
+  // machine runs (the ceiling only ends a job that would never see it).
   Executar_Sem_Congelar([&] {
     thread_da_tarefa = GetCurrentThreadId();
-    Sleep(900);
+    viu = WaitForSingleObject(evento.get(), 60000) == WAIT_OBJECT_0;
     fim_tarefa = GetTickCount64();
   });
+  despachada = nullptr;
+  EXPECT_TRUE(viu) << "dispatched while the job ran";
   EXPECT_EQ(mensagens, 1);
-  EXPECT_LT(ultima, fim_tarefa) << "dispatched while the job ran";
+  EXPECT_LE(ultima, fim_tarefa);
   EXPECT_LE(ultima - inicio, 2 * INTERVALO_MENSAGENS_MS);
   EXPECT_NE(thread_da_tarefa, GetCurrentThreadId());
   DestroyWindow(h);

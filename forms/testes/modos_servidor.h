@@ -13,6 +13,8 @@ public:
   ~Modos_Do_Servidor() { Definir(L""); }
   Modos_Do_Servidor(const Modos_Do_Servidor&) = delete;
   Modos_Do_Servidor& operator=(const Modos_Do_Servidor&) = delete;
+  // Lets the requests that "segurar" holds go on, and every later one.
+  void soltar() { EXPECT_EQ(HttpPost(L"http://conectividade.example/_controle?soltar", 3000, 3000), 200); }
 
 private:
   static void Definir(const std::wstring& modos) {

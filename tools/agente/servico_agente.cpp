@@ -11,6 +11,9 @@
 //   parada=ignorar      runs on without taking a stop request
 //   partida=falhar      stops at once with a service-specific error
 //   partida_ate=PATH    stays START_PENDING until the file PATH exists
+//   partida_ate_evento=NAME, parada_ate_evento=NAME
+//                       stays START_PENDING (STOP_PENDING) until the named
+//                       event NAME is set, however long that takes
 //   registro=recusar    /INSTALL registers nothing
 //   registro=sem_aspas  /INSTALL registers the path without quotes
 #include <windows.h>
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "foundation/caminho.h"
+#include "foundation/handle.h"
 #include "services/tabela_servicos.h"
 
 namespace {
@@ -68,6 +72,18 @@ void Demorar(DWORD estado, int ms) {
   }
 }
 
+// A pending state held until the test sets the named event. Either side may
+// make the event first; one that cannot be had holds nothing, which the test
+// sees.
+void Aguardar_Evento(DWORD estado, const std::wstring& nome) {
+  if (nome.empty()) return;
+  KernelHandle evento(CreateEventW(nullptr, TRUE, FALSE, nome.c_str()));
+  if (!evento) return;
+  do {
+    Informar(estado, 1000);
+  } while (WaitForSingleObject(evento.get(), 250) == WAIT_TIMEOUT);
+}
+
 DWORD WINAPI Controle(DWORD controle, DWORD, void*, void*) {
   if (controle == SERVICE_CONTROL_STOP && ignora_parada) return ERROR_CALL_NOT_IMPLEMENTED;
   if (controle == SERVICE_CONTROL_STOP || controle == SERVICE_CONTROL_SHUTDOWN) {
@@ -93,9 +109,11 @@ void WINAPI Principal(DWORD, wchar_t**) {
     Informar(SERVICE_START_PENDING, 1000);
     Sleep(50);
   }
+  Aguardar_Evento(SERVICE_START_PENDING, Chave(L"partida_ate_evento"));
   Demorar(SERVICE_START_PENDING, Milissegundos(L"partida"));
   Informar(SERVICE_RUNNING);
   WaitForSingleObject(pedido_de_parada, INFINITE);
+  Aguardar_Evento(SERVICE_STOP_PENDING, Chave(L"parada_ate_evento"));
   Demorar(SERVICE_STOP_PENDING, Milissegundos(L"parada"));
   Informar(SERVICE_STOPPED);
 }

@@ -26,6 +26,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import condutor  # noqa: E402
+import vigia_janelas  # noqa: E402
 
 USUARIO = "maria.souza"
 SENHA = "Girassol#2026"
@@ -184,7 +185,7 @@ CASOS = [
     # The other setup package started while the first copy downloads: the
     # copy in the client firm's mode ends, and leaves the product key as it
     # was, so the installation and the next start keep the agent's mode.
-    caso("segunda_copia_kologin_durante_download", modos=["lento=6000@telluryvo.zip"],
+    caso("segunda_copia_kologin_durante_download", modos=["segurar@telluryvo.zip"],
          durante=[("fnRemoto[/operacaosul/telluryvo.zip]", "segunda_copia:KOLOGIN")], linhas=linhas_sucesso(),
          completa=True, proxima_partida=True),
     # A stopped agent service and a running agent program from an earlier
@@ -261,10 +262,10 @@ CASOS = [
                 antes=["pasta_no_lugar_de:SRVTELLURYVO.EXE"],
                 instalado={"TELLURYVO.EXE": "igual", "SRVTELLURYVO.EXE": "pasta"}),
     # A service that comes up only after the flow's check and then takes no
-    # stop: the agent download is slowed so that it is up by then.
+    # stop: the agent download is held until it is up.
     passo_falho("servico_nao_para", 91721, evento=E_46212,
                 antes=["servico_antigo:parada=ignorar,partida_ate=C:\\liberar.txt", "iniciar_servico"],
-                modos=["lento=2500@telluryvo.zip"], durante=[("edUsuario_TellurYvo.Text[", "liberar")],
+                modos=["segurar@telluryvo.zip"], durante=[("edUsuario_TellurYvo.Text[", "liberar")],
                 instalado={"TELLURYVO.EXE": "igual", "SRVTELLURYVO.EXE": None}, servico=RODANDO_AUTO,
                 downloads=1, linhas=["ServicoRodando em Instalar_srvTellurYvo",
                                      "Erro [91721] NOK Instalar_Servico em Instalar_srvTellurYvo"]),
@@ -282,22 +283,22 @@ CASOS = [
                 evento="Erro 35128 not GravarChaveTELLUR operacao em Instalar_TellurYvo"),
 
     # Close requests while a web request blocks: the flow runs on to its end.
-    caso("fechar_durante_download", modos=["lento=6000@telluryvo.zip"],
+    caso("fechar_durante_download", modos=["segurar@telluryvo.zip"],
          durante=[("fnRemoto[/operacaosul/telluryvo.zip]", "fechar:close", "Length(resp)=")], completa=True),
-    caso("sessao_durante_download", modos=["lento=6000@srvtelluryvo.zip"],
+    caso("sessao_durante_download", modos=["segurar@srvtelluryvo.zip"],
          durante=[("fnRemoto[/operacaosul/srvtelluryvo.zip]", "fechar:sessao", "Length(resp)=")], completa=True),
     # ... and on an early end the close takes effect when the click is over;
     # so does the end of a session that the user forced.
-    caso("fechar_durante_validacao", modos=["recusar", "lento=6000@solicita_instalacao_v2"],
+    caso("fechar_durante_validacao", modos=["recusar", "segurar@solicita_instalacao_v2"],
          durante=[("edUsuario_TellurYvo.Text[", "fechar:close", "resp[")], mensagens=[M_INVALIDO], fecha=True,
          instalado=NADA, servico="ausente", chave=False, downloads=0,
          eventos=[E_INICIO % USUARIO, "NOK Usuario_Valido em imInstalarClick"], fim_do_clique_antes=True),
     # The taskbar's close (the window menu's SC_CLOSE) waits for the click too.
-    caso("fechar_pela_barra_durante_validacao", modos=["recusar", "lento=6000@solicita_instalacao_v2"],
+    caso("fechar_pela_barra_durante_validacao", modos=["recusar", "segurar@solicita_instalacao_v2"],
          durante=[("edUsuario_TellurYvo.Text[", "fechar:sistema", "resp[")], mensagens=[M_INVALIDO], fecha=True,
          instalado=NADA, servico="ausente", chave=False, downloads=0,
          eventos=[E_INICIO % USUARIO, "NOK Usuario_Valido em imInstalarClick"], fim_do_clique_antes=True),
-    caso("sessao_forcada_durante_validacao", modos=["recusar", "lento=6000@solicita_instalacao_v2"],
+    caso("sessao_forcada_durante_validacao", modos=["recusar", "segurar@solicita_instalacao_v2"],
          durante=[("edUsuario_TellurYvo.Text[", "fechar:sessao_forcada", "resp[")], mensagens=[M_INVALIDO],
          fecha=True, instalado=NADA, servico="ausente", chave=False, downloads=0,
          eventos=[E_INICIO % USUARIO, "NOK Usuario_Valido em imInstalarClick"], fim_do_clique_antes=True),
@@ -351,6 +352,10 @@ class Host:
     def modos(self, modos):
         url = "http://127.0.0.1/_controle?modos=" + urllib.request.quote(",".join(modos))
         urllib.request.urlopen(url, timeout=10).read()
+
+    def soltar(self):
+        """Lets the requests that the switch "segurar" holds go on."""
+        urllib.request.urlopen("http://127.0.0.1/_controle?soltar", timeout=10).read()
 
     def pedidos_recebidos(self):
         itens = []
@@ -439,8 +444,13 @@ class Host:
         acao, _, arg = nome.partition(":")
         if acao == "liberar":
             open(os.path.join(self.c, "liberar.txt"), "w").close()
+            # Running before the held request goes on.
+            fim = time.time() + 60
+            while self.json_sonda("servico", SERVICO).get("estado") != 4:
+                assert time.time() < fim, "the service does not run 60 s after it was let go"
+                time.sleep(0.1)
         elif acao == "fechar":
-            # Inside the slowed request: the request must still be running
+            # Inside the held request: the request must still be running
             # once the close has been delivered.
             rc, saida = self.wine(self.sonda, "fechar", arg)
             assert rc == 0, "sonda fechar %s: %s" % (arg, saida)
@@ -611,8 +621,8 @@ def rodar(h, c):
     parametros = ["C:\\" + PASTA_SETUP, h.cache.get("CODIGO_LANCAMENTO", "908172"), c["terceiro"]]
     copias = c.get("copias", 1)
     # Which main windows show, from before the first copy starts to the end.
-    vigia = condutor.VigiaDeJanelas() if copias > 1 or any(d[1].startswith("segunda_copia") for d in c["durante"]) \
-        else None
+    vigia = vigia_janelas.VigiaDeJanelas() \
+        if copias > 1 or any(d[1].startswith("segunda_copia") for d in c["durante"]) else None
     if vigia:
         vigia.start()
     preenchido = False
@@ -630,13 +640,17 @@ def rodar(h, c):
                   "a refused try writes nothing to the product key")
         def no_meio(acao, fim_do_pedido):
             antes = len(cond.novas())
-            if acao.startswith("segunda_copia:"):
-                segunda_copia(h, cond, v, parametros[:2] + [acao.partition(":")[2]], vigia)
-            else:
-                h.acao_durante(acao)
-            if fim_do_pedido:
-                v.que(not any(t.startswith(fim_do_pedido) for t in cond.novas()[antes:]),
-                      "%s delivered while the request was still running" % acao)
+            try:
+                if acao.startswith("segunda_copia:"):
+                    segunda_copia(h, cond, v, parametros[:2] + [acao.partition(":")[2]], vigia)
+                else:
+                    h.acao_durante(acao)
+                if fim_do_pedido:
+                    v.que(not any(t.startswith(fim_do_pedido) for t in cond.novas()[antes:]),
+                          "%s delivered while the request was still running" % acao)
+            finally:
+                # A request that "segurar" holds goes on once the action is over.
+                h.soltar()
         gatilhos = [(d[0], (lambda d=d: no_meio(d[1], d[2] if len(d) > 2 else None))) for d in c["durante"]]
         r = tentar(h, cond, c, v, c["usuario"], c["senha"], c["enter"], c["mensagens"], gatilhos, preenchido)
         v.igual(r.fechou, c["fecha"], "the installer closed by itself")

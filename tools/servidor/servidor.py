@@ -46,12 +46,16 @@ OPERACOES = {
     "exec_download_arquivo_v2": ("wyvo_transfere_dados_v2", "tellur_yvo_v2"),
 }
 PACOTES = {"telluryvo.zip": "TELLURYVO.EXE", "srvtelluryvo.zip": "SRVTELLURYVO.EXE"}
+# How long "segurar" holds a request that nobody lets go.
+SEGURAR_NO_MAXIMO_S = 120
 
 MODOS = {
     "404": "every /bin/ request answers 404",
     "500": "every /bin/ request answers 500",
     "lento": "waits 12 s (lento=<ms> for another time) before answering",
     "mudo": "accepts and never answers (holds the connection for 120 s)",
+    "segurar": "holds the request until /_controle?soltar lets it go, then answers as it would (closes without an "
+               "answer after 120 s)",
     "nao_envelope": "answers 200 with a text that is not the answer envelope",
     "vazio": "answers 200 with an empty body",
     "recusar": "refuses every user, without -073)",
@@ -162,6 +166,9 @@ class Estado:
         self.args = args
         self.trava = threading.Lock()
         self.modos_globais = set(args.modo or [])
+        # Set by /_controle?soltar: lets the held requests go, and every later
+        # one, until the switches are set again.
+        self.solto = threading.Event()
         self.usuarios = {}
         if args.usuarios:
             with open(args.usuarios, encoding="utf-8") as f:
@@ -374,6 +381,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         if mudo is not None:
             time.sleep(mudo / 1000)
             return "mudo"
+        if "segurar" in modos and not self.estado.solto.wait(SEGURAR_NO_MAXIMO_S):
+            return "segurar: nao solto"
         lento = self.valor_modo(modos, "lento")
         if lento is not None:
             time.sleep(lento / 1000)
@@ -479,6 +488,9 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                     return "controle recusado"
                 with self.estado.trava:
                     self.estado.modos_globais = set(novos)
+                    self.estado.solto.clear()
+            if "soltar" in q:
+                self.estado.solto.set()
             self.responder(200, json.dumps(sorted(self.estado.modos_globais)))
             return "controle"
         if caminho == "/generate_204":

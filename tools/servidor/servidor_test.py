@@ -4,8 +4,11 @@ started with switches narrowed by "@" (see CMakeLists.txt beside this file):
 
     servidor_test.py SERVIDOR.PY
 """
+import json
+import ssl
 import subprocess
 import sys
+import threading
 import unittest
 import urllib.error
 import urllib.request
@@ -74,6 +77,40 @@ class Modos(unittest.TestCase):
                 status, texto = controle(consulta)
                 self.assertEqual((status, texto[:len(texto_esperado)]), (400, texto_esperado), texto)
                 self.assertEqual(controle(), antes)
+
+
+
+def monitor(modos, timeout):
+    """The monitor's answer, with switches for this one request."""
+    pedido = urllib.request.Request("https://127.0.0.1/modo/%s/bin/exec_monitor_6334" % modos, data=b"", method="POST")
+    with urllib.request.urlopen(pedido, timeout=timeout, context=ssl._create_unverified_context()) as r:
+        return r.status, r.read().decode("utf-8")
+
+
+class Segurar(unittest.TestCase):
+    def tearDown(self):
+        controle("?soltar")   # nothing left held
+        controle("?modos=" + ",".join(DO_INICIO))
+
+    def segura(self):
+        # Held, the request outlives a short wait for its answer.
+        with self.assertRaises(TimeoutError):
+            monitor("segurar", 1)
+
+    def test_segura_ate_soltar_e_depois_deixa_passar_ate_os_modos_mudarem(self):
+        controle("?modos=" + ",".join(DO_INICIO))
+        respostas = []
+        t = threading.Thread(target=lambda: respostas.append(monitor("segurar", 60)))
+        t.start()
+        self.segura()
+        self.assertEqual(controle("?soltar"), (200, json.dumps(DO_INICIO)))
+        t.join(90)
+        self.assertEqual(respostas, [(200, "OK")])
+        self.assertEqual(monitor("segurar", 30), (200, "OK"))   # still let go
+        controle("?modos=" + ",".join(DO_INICIO))
+        self.segura()
+        controle("?soltar")
+        self.assertEqual(monitor("segurar", 30), (200, "OK"))
 
 
 if __name__ == "__main__":
