@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "conversao.h"
 #include "datahora.h"
 #include "falha.h"
@@ -9,6 +11,41 @@
 #include "handle.h"
 
 namespace {
+// Copies of the program writing one file take turns, or the system (Wine,
+// where an append finds the end, then writes there) lets one line overwrite
+// another. They wait for one another on a mutex named after the file: each
+// holds it for one write only, and it hands the turn on in order, with no
+// polling. Inside it each also holds, for its write, the lock of a byte far
+// past any end of the file, as copies of earlier versions take turns. Any
+// program that can read the file can hold that byte, or every byte, for as
+// long as it likes (a backup, a viewer that locks): the line does not wait
+// for it, but is written without the byte after a few tries within a few
+// milliseconds; a write into a range that another program locks is refused
+// (on Windows), and that line is lost, as with a file held open.
+constexpr DWORD ESPERA_DAS_COPIAS_MS = 500;
+constexpr LONGLONG ESPERA_DO_BYTE_MS = 2;
+
+std::wstring Nome_Da_Vez(const std::wstring& arquivo) {
+  std::wstring nome = L"Local\\TellurLog:" + AnsiUpperCase(arquivo);
+  std::replace(nome.begin() + 6, nome.end(), L'\\', L'/');  // only the namespace takes a backslash
+  return nome;
+}
+
+bool Travar_Byte_Da_Vez(HANDLE f, OVERLAPPED& vez) {
+  vez.Offset = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG);
+  vez.OffsetHigh = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG >> 32);
+  LARGE_INTEGER frequencia, inicio, agora;
+  QueryPerformanceFrequency(&frequencia);
+  QueryPerformanceCounter(&inicio);
+  for (;;) {
+    if (LockFileEx(f, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &vez)) return true;
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return false;  // a file system without locks
+    QueryPerformanceCounter(&agora);
+    if ((agora.QuadPart - inicio.QuadPart) * 1000 >= ESPERA_DO_BYTE_MS * frequencia.QuadPart) return false;
+    Sleep(0);
+  }
+}
+
 void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
   // Text mode on disk: every line feed, the closing one too, becomes CR LF;
   // one that already follows a CR is left as it is.
@@ -24,17 +61,16 @@ void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
   KernelHandle f(CreateFileW(arquivo.c_str(), FILE_READ_DATA | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return;
-  // Where an append is not one step (Wine finds the end, then writes there),
-  // two copies writing at once overwrite each other's lines. Every writer
-  // holds, for its one write, the lock of a byte far past any end of the
-  // file: the copies take turns, and no write, ours or another program's,
-  // meets the locked byte.
+  // No mutex (a name too long, say): the byte alone.
+  KernelHandle copias(CreateMutexW(nullptr, FALSE, Nome_Da_Vez(arquivo).c_str()));
+  const DWORD espera = copias ? WaitForSingleObject(copias.get(), ESPERA_DAS_COPIAS_MS) : WAIT_FAILED;
+  const bool na_vez = espera == WAIT_OBJECT_0 || espera == WAIT_ABANDONED;  // abandoned: a copy ended mid-write
   OVERLAPPED vez{};
-  vez.OffsetHigh = 0x7FFFFFFF;
-  const bool travado = LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &vez) != FALSE;
+  const bool travado = Travar_Byte_Da_Vez(f.get(), vez);
   DWORD escritos = 0;
   WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr);
   if (travado) UnlockFileEx(f.get(), 0, 1, 0, &vez);
+  if (na_vez) ReleaseMutex(copias.get());
 }
 
 std::wstring Carimbo() { return FormatDateTime(L"yyyy-mm-dd hh:nn:ss:zzz", Agora()); }
