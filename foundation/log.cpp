@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "conversao.h"
 #include "datahora.h"
@@ -20,8 +21,9 @@ namespace {
 // program that can read the file can hold that byte, or every byte, for as
 // long as it likes (a backup, a viewer that locks): the line does not wait
 // for it, but is written without the byte after a few tries within a few
-// milliseconds; a write into a range that another program locks is refused
-// (on Windows), and that line is lost, as with a file held open.
+// milliseconds, and the next lines of that file after a single try, until a
+// try gets it again. A write into a range that another program locks is
+// refused (on Windows): that line is lost, as with a file held open.
 constexpr DWORD ESPERA_DAS_COPIAS_MS = 500;
 constexpr LONGLONG ESPERA_DO_BYTE_MS = 2;
 
@@ -31,22 +33,32 @@ std::wstring Nome_Da_Vez(const std::wstring& arquivo) {
   return nome;
 }
 
-bool Travar_Byte_Da_Vez(HANDLE f, OVERLAPPED& vez) {
+// Per file: whether its last line found the byte held through its tries.
+std::atomic<bool> byte_preso_log{false}, byte_preso_erros{false};
+
+bool Travar_Byte_Da_Vez(HANDLE f, OVERLAPPED& vez, std::atomic<bool>& preso) {
+  const bool uma_tentativa = preso;
   vez.Offset = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG);
   vez.OffsetHigh = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG >> 32);
   LARGE_INTEGER frequencia, inicio, agora;
   QueryPerformanceFrequency(&frequencia);
   QueryPerformanceCounter(&inicio);
   for (;;) {
-    if (LockFileEx(f, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &vez)) return true;
+    if (LockFileEx(f, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &vez)) {
+      preso = false;
+      return true;
+    }
     if (GetLastError() != ERROR_LOCK_VIOLATION) return false;  // a file system without locks
     QueryPerformanceCounter(&agora);
-    if ((agora.QuadPart - inicio.QuadPart) * 1000 >= ESPERA_DO_BYTE_MS * frequencia.QuadPart) return false;
+    if (uma_tentativa || (agora.QuadPart - inicio.QuadPart) * 1000 >= ESPERA_DO_BYTE_MS * frequencia.QuadPart) {
+      preso = true;
+      return false;
+    }
     Sleep(0);
   }
 }
 
-void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
+void Acrescentar_Linha(const std::wstring& arquivo, std::atomic<bool>& byte_preso, const std::wstring& linha) {
   // Text mode on disk: every line feed, the closing one too, becomes CR LF;
   // one that already follows a CR is left as it is.
   std::wstring texto;
@@ -66,7 +78,7 @@ void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
   const DWORD espera = copias ? WaitForSingleObject(copias.get(), ESPERA_DAS_COPIAS_MS) : WAIT_FAILED;
   const bool na_vez = espera == WAIT_OBJECT_0 || espera == WAIT_ABANDONED;  // abandoned: a copy ended mid-write
   OVERLAPPED vez{};
-  const bool travado = Travar_Byte_Da_Vez(f.get(), vez);
+  const bool travado = Travar_Byte_Da_Vez(f.get(), vez, byte_preso);
   DWORD escritos = 0;
   WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr);
   if (travado) UnlockFileEx(f.get(), 0, 1, 0, &vez);
@@ -78,7 +90,7 @@ std::wstring Pid() { return std::to_wstring(GetCurrentProcessId()); }
 }  // namespace
 
 void Logar(const std::wstring& texto) {
-  Acrescentar_Linha(FN_LOG_U, Carimbo() + L" " + Pid() + L" " + texto);
+  Acrescentar_Linha(FN_LOG_U, byte_preso_log, Carimbo() + L" " + Pid() + L" " + texto);
   for (const wchar_t* marca : {L"ERRO", L"ATENCAO", L"ATEN\u00C7\u00C3O"}) {
     if (texto.find(marca) != std::wstring::npos) {
       Logar_Erros(texto);
@@ -88,7 +100,7 @@ void Logar(const std::wstring& texto) {
 }
 
 void Logar_Erros(const std::wstring& texto) {
-  Acrescentar_Linha(FN_LOG_ERROS_U, Carimbo() + L" " + NOME_EXE_U + L" " + Pid() + L" " + texto);
+  Acrescentar_Linha(FN_LOG_ERROS_U, byte_preso_erros, Carimbo() + L" " + NOME_EXE_U + L" " + Pid() + L" " + texto);
 }
 
 std::wstring Linha_Excecao(const std::wstring& texto, const std::exception& e) {
