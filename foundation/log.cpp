@@ -24,7 +24,7 @@ namespace {
 // milliseconds, and the next lines of that file after a single try, until a
 // try gets it again. A write into a range that another program locks is
 // refused (on Windows): that line is lost, as with a file held open.
-constexpr DWORD ESPERA_DAS_COPIAS_MS = 500;
+constexpr DWORD ESPERA_DAS_COPIAS_MS = 500;  // reached only by a copy stopped inside its write
 constexpr LONGLONG ESPERA_DO_BYTE_MS = 2;
 
 std::wstring Nome_Da_Vez(const std::wstring& arquivo) {
