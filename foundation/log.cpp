@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "conversao.h"
 #include "datahora.h"
 #include "falha.h"
@@ -9,7 +12,53 @@
 #include "handle.h"
 
 namespace {
-void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
+// Copies of the program writing one file take turns, or the system (Wine,
+// where an append finds the end, then writes there) lets one line overwrite
+// another. They wait for one another on a mutex named after the file: each
+// holds it for one write only, and it hands the turn on in order, with no
+// polling. Inside it each also holds, for its write, the lock of a byte far
+// past any end of the file, as copies of earlier versions take turns. Any
+// program that can read the file can hold that byte, or every byte, for as
+// long as it likes (a backup, a viewer that locks): the line does not wait
+// for it, but is written without the byte after a few tries within a few
+// milliseconds, and the next lines of that file after a single try, until a
+// try gets it again. A write into a range that another program locks is
+// refused (on Windows): that line is lost, as with a file held open.
+constexpr DWORD ESPERA_DAS_COPIAS_MS = 500;  // reached only by a copy stopped inside its write
+constexpr LONGLONG ESPERA_DO_BYTE_MS = 2;
+
+std::wstring Nome_Da_Vez(const std::wstring& arquivo) {
+  std::wstring nome = L"Local\\TellurLog:" + AnsiUpperCase(arquivo);
+  std::replace(nome.begin() + 6, nome.end(), L'\\', L'/');  // only the namespace takes a backslash
+  return nome;
+}
+
+// Per file: whether its last line found the byte held through its tries.
+std::atomic<bool> byte_preso_log{false}, byte_preso_erros{false};
+
+bool Travar_Byte_Da_Vez(HANDLE f, OVERLAPPED& vez, std::atomic<bool>& preso) {
+  const bool uma_tentativa = preso;
+  vez.Offset = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG);
+  vez.OffsetHigh = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG >> 32);
+  LARGE_INTEGER frequencia, inicio, agora;
+  QueryPerformanceFrequency(&frequencia);
+  QueryPerformanceCounter(&inicio);
+  for (;;) {
+    if (LockFileEx(f, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &vez)) {
+      preso = false;
+      return true;
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return false;  // a file system without locks
+    QueryPerformanceCounter(&agora);
+    if (uma_tentativa || (agora.QuadPart - inicio.QuadPart) * 1000 >= ESPERA_DO_BYTE_MS * frequencia.QuadPart) {
+      preso = true;
+      return false;
+    }
+    Sleep(0);
+  }
+}
+
+void Acrescentar_Linha(const std::wstring& arquivo, std::atomic<bool>& byte_preso, const std::wstring& linha) {
   // Text mode on disk: every line feed, the closing one too, becomes CR LF;
   // one that already follows a CR is left as it is.
   std::wstring texto;
@@ -24,17 +73,16 @@ void Acrescentar_Linha(const std::wstring& arquivo, const std::wstring& linha) {
   KernelHandle f(CreateFileW(arquivo.c_str(), FILE_READ_DATA | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return;
-  // Where an append is not one step (Wine finds the end, then writes there),
-  // two copies writing at once overwrite each other's lines. Every writer
-  // holds, for its one write, the lock of a byte far past any end of the
-  // file: the copies take turns, and no write, ours or another program's,
-  // meets the locked byte.
+  // No mutex (a name too long, say): the byte alone.
+  KernelHandle copias(CreateMutexW(nullptr, FALSE, Nome_Da_Vez(arquivo).c_str()));
+  const DWORD espera = copias ? WaitForSingleObject(copias.get(), ESPERA_DAS_COPIAS_MS) : WAIT_FAILED;
+  const bool na_vez = espera == WAIT_OBJECT_0 || espera == WAIT_ABANDONED;  // abandoned: a copy ended mid-write
   OVERLAPPED vez{};
-  vez.OffsetHigh = 0x7FFFFFFF;
-  const bool travado = LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &vez) != FALSE;
+  const bool travado = Travar_Byte_Da_Vez(f.get(), vez, byte_preso);
   DWORD escritos = 0;
   WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr);
   if (travado) UnlockFileEx(f.get(), 0, 1, 0, &vez);
+  if (na_vez) ReleaseMutex(copias.get());
 }
 
 std::wstring Carimbo() { return FormatDateTime(L"yyyy-mm-dd hh:nn:ss:zzz", Agora()); }
@@ -42,7 +90,7 @@ std::wstring Pid() { return std::to_wstring(GetCurrentProcessId()); }
 }  // namespace
 
 void Logar(const std::wstring& texto) {
-  Acrescentar_Linha(FN_LOG_U, Carimbo() + L" " + Pid() + L" " + texto);
+  Acrescentar_Linha(FN_LOG_U, byte_preso_log, Carimbo() + L" " + Pid() + L" " + texto);
   for (const wchar_t* marca : {L"ERRO", L"ATENCAO", L"ATEN\u00C7\u00C3O"}) {
     if (texto.find(marca) != std::wstring::npos) {
       Logar_Erros(texto);
@@ -52,7 +100,7 @@ void Logar(const std::wstring& texto) {
 }
 
 void Logar_Erros(const std::wstring& texto) {
-  Acrescentar_Linha(FN_LOG_ERROS_U, Carimbo() + L" " + NOME_EXE_U + L" " + Pid() + L" " + texto);
+  Acrescentar_Linha(FN_LOG_ERROS_U, byte_preso_erros, Carimbo() + L" " + NOME_EXE_U + L" " + Pid() + L" " + texto);
 }
 
 std::wstring Linha_Excecao(const std::wstring& texto, const std::exception& e) {

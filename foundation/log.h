@@ -5,6 +5,10 @@
 #include <exception>
 #include <string>
 
+// The byte whose lock gives copies writing one log their turn, far past any
+// end of the file. Copies of every version take turns on it: keep it.
+constexpr unsigned long long BYTE_DA_VEZ_DO_LOG = 0x7FFFFFFF00000000ULL;
+
 void Logar(const std::wstring& texto);
 void Logar_Erros(const std::wstring& texto);
 void Logar_Excecao(const std::wstring& texto, const std::exception& e);

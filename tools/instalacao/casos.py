@@ -124,6 +124,10 @@ SERVICO_NOVO = (["NOT ExisteServico em Instalar_srvTellurYvo"], ["OK InstalarSer
 SERVICO_EXISTENTE = (["ExisteServico em Instalar_srvTellurYvo", "NOT ServicoRodando em Instalar_srvTellurYvo",
                       "automatico=FALSE em Instalar_srvTellurYvo", "automatico=TRUE em Instalar_srvTellurYvo"],
                      ["ExisteServico em Instalar_srvTellurYvo"])
+# ... and one that an earlier installation left to start automatically,
+# stopped since.
+SERVICO_PARADO = (["ExisteServico em Instalar_srvTellurYvo", "NOT ServicoRodando em Instalar_srvTellurYvo"],
+                  ["ExisteServico em Instalar_srvTellurYvo"])
 
 
 def linhas_sucesso(servico=SERVICO_NOVO):
@@ -145,7 +149,7 @@ RODANDO_AUTO = {"estado": 4, "inicio": 2}
 # The keys a case may have beside these defaults; any other key is a typo
 # that would leave the case checking less than it says.
 CHAVES_OPCIONAIS = {"fim_do_clique_antes", "completa", "sobra", "desativado", "copias", "digitar_logo",
-                    "proxima_partida"}
+                    "proxima_partida", "log_travado"}
 CHAVES_TENTATIVA = {"usuario", "senha", "mensagens", "enter"}
 
 
@@ -192,6 +196,16 @@ CASOS = [
     # installation: both replaced, the service set to start automatically.
     caso("servico_parado_e_agente_rodando", antes=["servico_antigo", "agente_antigo_rodando"],
          linhas=linhas_sucesso(SERVICO_EXISTENTE), completa=True),
+    # Another program (a backup, a log viewer that locks) holds a lock on the
+    # log from before the start to the end, over every byte or over the byte
+    # at which copies take turns: the start and the whole installation go at
+    # the pace of the same installation with nothing held, just before in
+    # the same host (rodar_log_travado), no error is shown, and the lines are
+    # all there (Wine refuses no write into a locked range).
+    caso("log_travado_tudo", log_travado="tudo", antes=["servico_antigo"], linhas=linhas_sucesso(SERVICO_PARADO),
+         completa=True),
+    caso("log_travado_vez", log_travado="vez", antes=["servico_antigo"], linhas=linhas_sucesso(SERVICO_PARADO),
+         completa=True),
     # Fields of four characters after trimming are refused and nothing is
     # written; five pass (the same window, another try).
     caso("campos_de_4_e_5", usuario="  ana.b ", senha=" abcde ", operacao="operacao05",
@@ -324,6 +338,7 @@ class Host:
         self.fixtures = os.path.join(self.build, "bin", "fixtures")
         self.instalador = os.path.join(self.build, "bin", "InstaladorTellurYvo.exe")
         self.pedidos = os.path.join(os.environ.get("TY_HOSPEDEIRO_DIR", "."), "pedidos.jsonl")
+        self.pedidos_vistos = 0   # requests of an earlier installation in this host, left out
         self.fundo = []
 
     def wine(self, *args, esperar=True):
@@ -362,7 +377,7 @@ class Host:
         if os.path.exists(self.pedidos):
             with open(self.pedidos, encoding="utf-8") as f:
                 itens = [json.loads(l) for l in f if l.strip()]
-        return itens
+        return itens[self.pedidos_vistos:]
 
     def fixture(self, nome):
         with open(os.path.join(self.fixtures, nome), "rb") as f:
@@ -459,6 +474,26 @@ class Host:
                 assert "WM_QUERYENDSESSION=0" in saida, saida
         else:
             raise ValueError(nome)
+
+    def travar_log(self, faixa):
+        """Another program holding a lock on the installer's log (sonda
+        travar) until the host ends: every byte ("tudo") or the turn byte
+        ("vez"). Returns the program, once the lock is held, and whether the
+        system refuses to read inside the lock."""
+        saida = tempfile.TemporaryFile()
+        p = subprocess.Popen(["wine64", self.sonda, "travar", LOG_WINDOWS, faixa], stdin=subprocess.DEVNULL,
+                             stdout=saida, stderr=subprocess.STDOUT)
+        self.fundo.append(p)
+        fim = time.time() + 30
+        while True:
+            saida.seek(0)
+            texto = saida.read().decode("utf-8", errors="replace")
+            linhas = [l for l in texto.splitlines() if l.startswith("{")]
+            if linhas and texto.endswith("\n"):
+                return p, json.loads(linhas[-1])["recusa"]
+            assert p.poll() is None, "sonda travar ended (%s): %s" % (p.returncode, texto)
+            assert time.time() < fim, "sonda travar: no lock after 30 s: %s" % texto
+            time.sleep(0.05)
 
     def encerrar(self):
         for p in self.fundo:
@@ -675,6 +710,75 @@ def rodar(h, c):
     return v
 
 
+LOG_WINDOWS = "C:\\ProgramData\\TELLUR\\INSTALADORTELLURYVO.LOG"
+
+
+def encher_setup(h):
+    os.makedirs(h.setup, exist_ok=True)
+    for n in ARQUIVOS_SETUP + FICAM_NO_SETUP:
+        with open(os.path.join(h.setup, n), "w") as f:
+            f.write("pacote\n")
+
+
+# Two runs of the same installation, one after the other in one host, took
+# up to 1.3 times as long as each other on a loaded machine; a log that waits
+# on the lock adds tens of seconds, or forever.
+FOLGA = 1.5
+
+
+def rodar_log_travado(h, c):
+    """The same installation twice in one host: first with nothing held,
+    then, its service stopped and the setup folder filled again, with
+    another program holding a lock on the log (c["log_travado"]) from
+    before the start to the end. The held one, from its start to the
+    click's end and from the click to its end, takes at most FOLGA times the
+    first one's time, and is checked as any case."""
+    v = Verificacao()
+    h.modos(c["modos"])
+    encher_setup(h)
+    for a in c["antes"]:
+        h.preparar(a)
+    log = os.path.join(h.dados, "INSTALADORTELLURYVO.LOG")
+    cond = condutor.Condutor(h.instalador, log)
+    parametros = ["C:\\" + PASTA_SETUP, h.cache.get("CODIGO_LANCAMENTO", "908172"), c["terceiro"]]
+    tempos = {}
+    try:
+        for rodada in ("nada", c["log_travado"]):
+            if rodada != "nada":
+                h.sondar("parar", SERVICO)
+                encher_setup(h)
+                trava, recusa = h.travar_log(rodada)
+                if recusa and rodada == "tudo":
+                    raise condutor.FalhaConducao("this system refuses writes into a range another program locks: "
+                                                 "the run's lines are lost, and this case reads the run from them")
+                inicio = len(condutor.ler_log(log))
+                h.pedidos_vistos += len(h.pedidos_recebidos())
+            t = time.monotonic()
+            cond.iniciar(parametros)
+            partida = time.monotonic() - t
+            cond.preencher(c["usuario"], c["senha"])
+            t = time.monotonic()
+            cond.instalar(com_enter=c["enter"])
+            r = cond.conduzir(espera=110)
+            tempos[rodada] = (partida, time.monotonic() - t)
+            v.igual(r.mensagens, c["mensagens"], "messages shown, in order (%s held)" % rodada)
+            v.igual(r.respondidas, len(c["mensagens"]), "message windows answered (%s held)" % rodada)
+            v.que(cond.esperar_fim(20) is not None, "the installer ended (%s held)" % rodada)
+        v.que(trava.poll() is None, "the other program held the lock to the end")
+    finally:
+        cond.encerrar()
+        h.encerrar()
+    (partida0, clique0), (partida1, clique1) = tempos["nada"], tempos[c["log_travado"]]
+    print("nothing held: start %.2f s, click to end %.2f s; %s held: start %.2f s, click to end %.2f s" % (
+        partida0, clique0, c["log_travado"], partida1, clique1))
+    v.que(partida1 + clique1 <= FOLGA * (partida0 + clique0), "from the start to the click's end with the log held "
+          "%.2f s, with nothing held %.2f s" % (partida1 + clique1, partida0 + clique0))
+    v.que(clique1 <= FOLGA * clique0, "from the click to its end with the log held %.2f s, with nothing held %.2f s" % (
+        clique1, clique0))
+    verificar(h, c, v, r, condutor.ler_log(log)[inicio:])
+    return v
+
+
 def verificar(h, c, v, r, linhas):
     usuario = c["usuario"].strip()
     ctx = dict(digitado=c["usuario"], operacao=c["operacao"],
@@ -812,7 +916,7 @@ def main():
         return 2
     h = Host(a)
     inicio = time.time()
-    v = rodar(h, c)
+    v = (rodar_log_travado if c.get("log_travado") else rodar)(h, c)
     print("case %s: %.1f s" % (c["nome"], time.time() - inicio))
     if v.falhas:
         print("FAILED:\n  " + "\n  ".join(v.falhas))

@@ -8,6 +8,15 @@
 //   sonda_instalacao chave_somente_leitura the product key, made read-only for
 //                                          everyone (writes then fail with 5)
 //   sonda_instalacao iniciar NAME          starts a service
+//   sonda_instalacao parar NAME            stops a service, and waits until
+//                                          it has stopped
+//   sonda_instalacao travar FILE tudo|vez  holds a lock on FILE, as another
+//                                          program may, until it is ended:
+//                                          every byte, or the byte at which
+//                                          copies of the log take turns;
+//                                          prints, once held, whether the
+//                                          system refuses to read inside it
+//                                          (JSON)
 //   sonda_instalacao processos EXE         how many processes run EXE (JSON)
 //   sonda_instalacao fechar close|sistema|sessao|sessao_forcada
 //                                          asks the main window to close: a
@@ -28,6 +37,7 @@
 #include "foundation/chave_tellur.h"
 #include "foundation/eqo_tools_ud_aes.h"
 #include "foundation/handle.h"
+#include "foundation/log.h"
 #include "foundation/texto.h"
 
 namespace {
@@ -121,6 +131,55 @@ int Iniciar(const std::wstring& nome) {
   return StartServiceW(s.get(), 0, nullptr) ? 0 : Falha("StartServiceW", GetLastError());
 }
 
+int Parar(const std::wstring& nome) {
+  ServiceHandle scm(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (!scm) return Falha("OpenSCManagerW", GetLastError());
+  ServiceHandle s(OpenServiceW(scm.get(), nome.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS));
+  if (!s) return Falha("OpenServiceW", GetLastError());
+  SERVICE_STATUS st{};
+  if (!ControlService(s.get(), SERVICE_CONTROL_STOP, &st) && GetLastError() != ERROR_SERVICE_NOT_ACTIVE)
+    return Falha("ControlService", GetLastError());
+  for (ULONGLONG fim = GetTickCount64() + 30000; GetTickCount64() < fim; Sleep(50)) {
+    if (!QueryServiceStatus(s.get(), &st)) return Falha("QueryServiceStatus", GetLastError());
+    if (st.dwCurrentState == SERVICE_STOPPED) return 0;
+  }
+  return Falha("still not stopped after 30 s, state", st.dwCurrentState);
+}
+
+int Travar(const std::wstring& arquivo, const std::wstring& faixa) {
+  OVERLAPPED de{};
+  DWORD baixo = MAXDWORD, alto = MAXDWORD;
+  if (faixa == L"vez") {
+    de.Offset = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG);
+    de.OffsetHigh = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG >> 32);
+    baixo = 1;
+    alto = 0;
+  } else if (faixa != L"tudo") {
+    return 2;
+  }
+  const DWORD todos = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  KernelHandle f(CreateFileW(arquivo.c_str(), GENERIC_READ, todos, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr));
+  if (!f) return Falha("CreateFileW", GetLastError());
+  if (!LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, baixo, alto, &de))
+    return Falha("LockFileEx", GetLastError());
+  // Windows refuses I/O inside a locked range to every other handle, this
+  // process's own too; Wine refuses none.
+  bool recusa = false;
+  if (faixa == L"tudo") {
+    KernelHandle outro(CreateFileW(arquivo.c_str(), GENERIC_READ, todos, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr));
+    if (!outro) return Falha("CreateFileW", GetLastError());
+    char c = 0;
+    DWORD lidos = 0;
+    recusa = !ReadFile(outro.get(), &c, 1, &lidos, nullptr) && GetLastError() == ERROR_LOCK_VIOLATION;
+  }
+  std::printf("%s\n", nlohmann::json{{"travado", U8(faixa)}, {"recusa", recusa}}.dump().c_str());
+  std::fflush(stdout);
+  Sleep(INFINITE);
+  return 0;
+}
+
 int Processos(const std::wstring& exe) {
   KernelHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snap) return Falha("CreateToolhelp32Snapshot", GetLastError());
@@ -164,9 +223,12 @@ int wmain(int argc, wchar_t** argv) {
   if (o == L"bruto" && argc == 2) return Bruto();
   if (o == L"chave_somente_leitura" && argc == 2) return Chave_Somente_Leitura();
   if (o == L"iniciar" && argc == 3) return Iniciar(argv[2]);
+  if (o == L"parar" && argc == 3) return Parar(argv[2]);
+  if (o == L"travar" && argc == 4) return Travar(argv[2], argv[3]);
   if (o == L"fechar" && argc == 3) return Fechar(argv[2]);
   if (o == L"processos" && argc == 3) return Processos(argv[2]);
   std::fprintf(stderr, "usage: sonda_instalacao servico NAME | chave NAME... | chave_somente_leitura |"
-                       " bruto | iniciar NAME | processos EXE | fechar close|sistema|sessao|sessao_forcada\n");
+                       " bruto | iniciar NAME | parar NAME | travar FILE tudo|vez | processos EXE |"
+                       " fechar close|sistema|sessao|sessao_forcada\n");
   return 2;
 }
