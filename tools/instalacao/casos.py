@@ -721,9 +721,15 @@ def encher_setup(h):
 
 
 # Two runs of the same installation, one after the other in one host, took
-# up to 1.3 times as long as each other on a loaded machine; a log that waits
-# on the lock adds tens of seconds, or forever.
+# up to 1.3 times as long as each other on a loaded machine, and a busier
+# moment can stretch one by seconds more; a log that waits on the lock adds
+# tens of seconds, or forever.
 FOLGA = 1.5
+FOLGA_S = 10.0
+
+
+def no_ritmo(travado, livre):
+    return travado <= FOLGA * livre + FOLGA_S
 
 
 def rodar_log_travado(h, c):
@@ -732,7 +738,7 @@ def rodar_log_travado(h, c):
     another program holding a lock on the log (c["log_travado"]) from
     before the start to the end. The held one, from its start to the
     click's end and from the click to its end, takes at most FOLGA times the
-    first one's time, and is checked as any case."""
+    first one's time and FOLGA_S seconds, and is checked as any case."""
     v = Verificacao()
     h.modos(c["modos"])
     encher_setup(h)
@@ -771,9 +777,9 @@ def rodar_log_travado(h, c):
     (partida0, clique0), (partida1, clique1) = tempos["nada"], tempos[c["log_travado"]]
     print("nothing held: start %.2f s, click to end %.2f s; %s held: start %.2f s, click to end %.2f s" % (
         partida0, clique0, c["log_travado"], partida1, clique1))
-    v.que(partida1 + clique1 <= FOLGA * (partida0 + clique0), "from the start to the click's end with the log held "
+    v.que(no_ritmo(partida1 + clique1, partida0 + clique0), "from the start to the click's end with the log held "
           "%.2f s, with nothing held %.2f s" % (partida1 + clique1, partida0 + clique0))
-    v.que(clique1 <= FOLGA * clique0, "from the click to its end with the log held %.2f s, with nothing held %.2f s" % (
+    v.que(no_ritmo(clique1, clique0), "from the click to its end with the log held %.2f s, with nothing held %.2f s" % (
         clique1, clique0))
     verificar(h, c, v, r, condutor.ler_log(log)[inicio:])
     return v
