@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/teste_falha_alocacao.h"
@@ -21,20 +22,20 @@ struct Caso {
   std::string ausente;  // a line that must not come
 };
 
-TEST(TrocaQueFalha, SemStatusOCodigoEhMenosUm) {
-  const Caso casos[] = {
-      {"Json_Post2", [](int& code) { return Json_Post2(URL, L"{}", code); },
-       " Error on request: [std::bad_alloc] em Json_Post2\r\n", "Erro ponto["},
-      {"Json_Post2_Timeout", [](int& code) { return Json_Post2_Timeout(URL, L"{}", code, 5000, 5000); },
-       " **ERRO** Erro de POST ResponseCode=-1 em Json_Post2_Timeout E.Message[std::bad_alloc]", "Erro ponto["},
-  };
+// Each case with the exchange's first allocation failing and, with
+// tambem_o_tratamento, the handler's next one too: -1, no answer, its line.
+void Conferir(std::initializer_list<Caso> casos, bool tambem_o_tratamento) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.rotina);
     LogIsolado iso;
     int code = 12345;
     std::wstring resposta = L"antes";
-    const Efeito_Da_Falha efeito = Chamar_Com_Falha_Em_Outra_Thread([&] { resposta = c.chamar(code); });
+    const Efeito_Da_Falha efeito =
+        Chamar_Com_Falha_Em_Outra_Thread([&] { resposta = c.chamar(code); }, 0, tambem_o_tratamento);
     ASSERT_TRUE(efeito.alocou) << "the exchange's thread allocated nothing";
+    if (tambem_o_tratamento) {
+      ASSERT_TRUE(efeito.seguinte_alocou) << "nothing allocated after the exchange failed";
+    }
     EXPECT_FALSE(efeito.escapou);
     EXPECT_EQ(code, -1);
     EXPECT_EQ(resposta, L"");
@@ -44,30 +45,21 @@ TEST(TrocaQueFalha, SemStatusOCodigoEhMenosUm) {
   }
 }
 
+TEST(TrocaQueFalha, SemStatusOCodigoEhMenosUm) {
+  Conferir({{"Json_Post2", [](int& code) { return Json_Post2(URL, L"{}", code); },
+             " Error on request: [std::bad_alloc] em Json_Post2\r\n", "Erro ponto["},
+            {"Json_Post2_Timeout", [](int& code) { return Json_Post2_Timeout(URL, L"{}", code, 5000, 5000); },
+             " **ERRO** Erro de POST ResponseCode=-1 em Json_Post2_Timeout E.Message[std::bad_alloc]", "Erro ponto["}},
+           false);
+}
+
 // The handler of that failure failing in turn still leaves -1, not the 0 of
 // before the request; the set-up's handler writes the line.
 TEST(TrocaQueFalha, FalhaNoTratamentoSemStatusOCodigoEhMenosUm) {
-  const Caso casos[] = {
-      {"Json_Post2", [](int& code) { return Json_Post2(URL, L"{}", code); },
-       " **ERRO** Erro ponto[aef] em Json_Post2 E.Message[std::bad_alloc]", "Error on request"},
-      {"Json_Post2_Timeout", [](int& code) { return Json_Post2_Timeout(URL, L"{}", code, 5000, 5000); },
-       " **ERRO** Erro ponto[aef] em Json_Post2_Timeout E.Message[std::bad_alloc]", "Erro de POST"},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.rotina);
-    LogIsolado iso;
-    int code = 12345;
-    std::wstring resposta = L"antes";
-    const Efeito_Da_Falha efeito =
-        Chamar_Com_Falha_Em_Outra_Thread([&] { resposta = c.chamar(code); }, 0, true);
-    ASSERT_TRUE(efeito.alocou) << "the exchange's thread allocated nothing";
-    ASSERT_TRUE(efeito.seguinte_alocou) << "nothing allocated after the exchange failed";
-    EXPECT_FALSE(efeito.escapou);
-    EXPECT_EQ(code, -1);
-    EXPECT_EQ(resposta, L"");
-    const std::string log = iso.log();
-    EXPECT_NE(log.find(c.linha), std::string::npos) << log;
-    EXPECT_EQ(log.find(c.ausente), std::string::npos) << log;
-  }
+  Conferir({{"Json_Post2", [](int& code) { return Json_Post2(URL, L"{}", code); },
+             " **ERRO** Erro ponto[aef] em Json_Post2 E.Message[std::bad_alloc]", "Error on request"},
+            {"Json_Post2_Timeout", [](int& code) { return Json_Post2_Timeout(URL, L"{}", code, 5000, 5000); },
+             " **ERRO** Erro ponto[aef] em Json_Post2_Timeout E.Message[std::bad_alloc]", "Erro de POST"}},
+           true);
 }
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/handle.h"
-#include "foundation/log.h"
+#include "foundation/testes/travar_log.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 5) return 2;
@@ -21,15 +21,7 @@ int wmain(int argc, wchar_t** argv) {
   KernelHandle f(CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return 3;
-  OVERLAPPED de{};
-  DWORD baixo = MAXDWORD, alto = MAXDWORD;
-  if (faixa == L"vez") {
-    de.Offset = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG);
-    de.OffsetHigh = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG >> 32);
-    baixo = 1;
-    alto = 0;
-  }
-  if (!LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, baixo, alto, &de)) return 3;
+  if (!Travar_Log(f.get(), faixa == L"vez")) return 3;
   KernelHandle pronto(OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]));
   if (!pronto || !SetEvent(pronto.get())) return 3;
   WaitForSingleObject(dono.get(), INFINITE);

@@ -37,7 +37,7 @@
 #include "foundation/chave_tellur.h"
 #include "foundation/eqo_tools_ud_aes.h"
 #include "foundation/handle.h"
-#include "foundation/log.h"
+#include "foundation/testes/travar_log.h"
 #include "foundation/texto.h"
 
 namespace {
@@ -147,22 +147,12 @@ int Parar(const std::wstring& nome) {
 }
 
 int Travar(const std::wstring& arquivo, const std::wstring& faixa) {
-  OVERLAPPED de{};
-  DWORD baixo = MAXDWORD, alto = MAXDWORD;
-  if (faixa == L"vez") {
-    de.Offset = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG);
-    de.OffsetHigh = static_cast<DWORD>(BYTE_DA_VEZ_DO_LOG >> 32);
-    baixo = 1;
-    alto = 0;
-  } else if (faixa != L"tudo") {
-    return 2;
-  }
+  if (faixa != L"vez" && faixa != L"tudo") return 2;
   const DWORD todos = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   KernelHandle f(CreateFileW(arquivo.c_str(), GENERIC_READ, todos, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                              nullptr));
   if (!f) return Falha("CreateFileW", GetLastError());
-  if (!LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, baixo, alto, &de))
-    return Falha("LockFileEx", GetLastError());
+  if (!Travar_Log(f.get(), faixa == L"vez")) return Falha("LockFileEx", GetLastError());
   // Windows refuses I/O inside a locked range to every other handle, this
   // process's own too; Wine refuses none.
   bool recusa = false;
