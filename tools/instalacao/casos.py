@@ -642,13 +642,17 @@ def tentar(h, cond, c, v, usuario, senha, enter, mensagens, gatilhos=(), preench
     return r
 
 
-def rodar(h, c):
-    v = Verificacao()
-    h.modos(c["modos"])
+def encher_setup(h):
     os.makedirs(h.setup, exist_ok=True)
     for n in ARQUIVOS_SETUP + FICAM_NO_SETUP:
         with open(os.path.join(h.setup, n), "w") as f:
             f.write("pacote\n")
+
+
+def rodar(h, c):
+    v = Verificacao()
+    h.modos(c["modos"])
+    encher_setup(h)
     for a in c["antes"]:
         h.preparar(a)
     log = os.path.join(h.dados, "INSTALADORTELLURYVO.LOG")
@@ -711,13 +715,6 @@ def rodar(h, c):
 
 
 LOG_WINDOWS = "C:\\ProgramData\\TELLUR\\INSTALADORTELLURYVO.LOG"
-
-
-def encher_setup(h):
-    os.makedirs(h.setup, exist_ok=True)
-    for n in ARQUIVOS_SETUP + FICAM_NO_SETUP:
-        with open(os.path.join(h.setup, n), "w") as f:
-            f.write("pacote\n")
 
 
 # Two runs of the same installation, one after the other in one host, took
